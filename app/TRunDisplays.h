@@ -1,0 +1,53 @@
+#pragma once
+// The run's displays: the spectrum of each block with the carrier marker, the
+// progress value, and one pixel per decided symbol in the vector diagram.
+// Everything is drawn into the window's two image bitmaps; the window only
+// shows them. Also owns the FFT set-up and tear-down of the program.
+
+#include <cstdint>
+#include <vector>
+
+#include "fourier/Fourier.h"
+#include "plot/uWinProc.h"
+
+inline constexpr double VectorScale = 150.0;  // signal units per pixel in the vector diagram
+
+// The carrier marker's column: round(carrierFreq / sampleRate * 2.0 * width).
+std::int32_t MarkerX(double carrierFreq, std::int32_t sampleRate, int width) noexcept;
+// The progress bar's value for a block: round(blockPos / sampleCount * 100.0).
+std::int32_t ProgressValue(std::int32_t blockPos, std::int32_t sampleCount) noexcept;
+
+class TRunDisplays {
+ public:
+  // The start-up set-up, in order: imSpec's pen red, SpecPlot over imSpec
+  // (yellow on black, paints it black), imVec's brush black, VecPlot over
+  // imVec (paints it black), Spectrum of FFTSize zeros, InitFFT(FFTSize, 3)
+  // (Hamming), FFTBlock of FFTSize zeros. Fourier::FFTSize must already be set.
+  TRunDisplays(TBitmap& imSpec, TBitmap& imVec);
+  ~TRunDisplays();
+  TRunDisplays(const TRunDisplays&) = delete;
+  TRunDisplays& operator=(const TRunDisplays&) = delete;
+
+  // The tear-down at close: releases the FFT tables.
+  void TearDown();
+
+  // Fills imVec black (brush black, whole canvas).
+  void ClearVector();
+  // The block display for the block starting at blockPos: windowed FFT of
+  // the raw samples, the 512 magnitudes drawn by SpecPlot, the red marker,
+  // then imVec's brush yellow. Returns the progress value to show.
+  std::int32_t BlockDisplay(const std::vector<std::int16_t>& samples, std::int32_t blockPos,
+                            std::int32_t sampleCount, double carrierFreq, std::int32_t sampleRate);
+  // One yellow pixel at the strobe's (I, Q) point; nothing outside the image.
+  void StrobePoint(const TComplex& mixed);
+
+  const std::vector<double>& Spectrum() const noexcept { return Spectrum_; }
+
+ private:
+  TBitmap& imSpec_;
+  TBitmap& imVec_;
+  TWin SpecPlot_;
+  TWin VecPlot_;
+  std::vector<double> Spectrum_;  // FFTSize magnitudes; the upper half stays 0
+  TArrComplex FFTBlock_;          // the windowed block, transformed in place
+};
