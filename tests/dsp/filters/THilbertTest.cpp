@@ -1,0 +1,105 @@
+#include "dsp/THilbert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<double> RandomSignal(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(-1000.0, 1000.0);
+  std::vector<double> x(n);
+  for (double& v : x) v = dist(rng);
+  return x;
+}
+
+TEST(HilbertTable, AntisymmetricAsPrinted) {
+  EXPECT_EQ(HilbertTable[17], 0.0);
+  for (int k = 0; k < 17; ++k) EXPECT_EQ(HilbertTable[34 - k], -HilbertTable[k]) << "k " << k;
+  EXPECT_EQ(HilbertTable[0], -0.00543246000084358);
+  EXPECT_EQ(HilbertTable[11], 0.0001605410547708);
+  EXPECT_EQ(HilbertTable[16], -0.63299351073562);
+}
+
+TEST(THilbert, ImpulseGivesTableAndDelayedSample) {
+  THilbert h;
+  EXPECT_EQ(h.Count(), 35);
+  for (int call = 0; call < 40; ++call) {
+    double I = -1, Q = -1;
+    h.Process(call == 0 ? 1.0 : 0.0, I, Q);
+    EXPECT_EQ(Q, call < 35 ? HilbertTable[call] : 0.0) << "call " << call;
+    EXPECT_EQ(I, call == 17 ? 1.0 : 0.0) << "call " << call;
+  }
+}
+
+TEST(THilbert, MatchesNaiveDelayLine) {
+  THilbert h;
+  std::vector<double> past(35, 0.0);  // past[k] = x(t - k)
+  for (double v : RandomSignal(300, 21)) {
+    past.pop_back();
+    past.insert(past.begin(), v);
+    double q = 0.0;
+    for (int k = 0; k < 35; ++k) q = q + past[static_cast<std::size_t>(k)] * HilbertTable[k];
+    double I, Q;
+    h.Process(v, I, Q);
+    EXPECT_EQ(I, past[17]);
+    EXPECT_EQ(Q, q);
+  }
+}
+
+// A tone inside the pass band comes out as a counter-clockwise unit phasor
+// within the transformer's ripple.
+TEST(THilbert, ToneBecomesAnalytic) {
+  constexpr double kRipple = 0.0047;  // |A(f)| - 1 stays within this from 0.05 to 0.45 fs
+  const double pi = std::acos(-1.0);
+  for (double f : {0.05, 0.225, 0.45}) {
+    SCOPED_TRACE(f);
+    THilbert h;
+    double prevPhase = 0.0;
+    for (int t = 0; t < 200; ++t) {
+      double I, Q;
+      h.Process(std::cos(2 * pi * f * t), I, Q);
+      if (t < 40) continue;  // the window fills for 35 samples
+      EXPECT_NEAR(I * I + Q * Q, 1.0, 2.1 * kRipple) << "t " << t;
+      const double phase = std::atan2(Q, I);
+      if (t > 40) {
+        EXPECT_NEAR(std::remainder(phase - prevPhase - 2 * pi * f, 2 * pi), 0.0, 0.01) << "t " << t;
+      }
+      prevPhase = phase;
+    }
+  }
+}
+
+TEST(THilbert, BlockFormMatchesPerSample) {
+  THilbert plain, block;
+  const std::vector<double> x = RandomSignal(12000, 4);
+  std::vector<double> I(x.size()), Q(x.size());
+  std::size_t pos = 0;
+  bool mixPlain = false;
+  for (std::int32_t n : {0, 1, 2, 3, 15, 16, 17, 35, 36, 1023, 1024, 1025, 2500}) {
+    for (int rep = 0; rep < 2; ++rep) {
+      SCOPED_TRACE(testing::Message() << "block of " << n << " at " << pos);
+      block.ProcessBlock(&x[pos], &I[pos], &Q[pos], n);
+      for (std::int32_t i = 0; i < n; ++i) {
+        double pi, pq;
+        plain.Process(x[pos + i], pi, pq);
+        ASSERT_EQ(I[pos + i], pi) << "i " << i;
+        ASSERT_EQ(Q[pos + i], pq) << "i " << i;
+      }
+      pos += static_cast<std::size_t>(n);
+      mixPlain = !mixPlain;
+      for (int i = 0; mixPlain && i < 3; ++i, ++pos) {
+        double bi, bq, pi, pq;
+        block.Process(x[pos], bi, bq);
+        plain.Process(x[pos], pi, pq);
+        ASSERT_EQ(bi, pi);
+        ASSERT_EQ(bq, pq);
+      }
+    }
+  }
+}
+
+}  // namespace
