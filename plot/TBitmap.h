@@ -4,6 +4,32 @@
 // It stands in for a drawing canvas. The plot window and the run displays
 // draw here, so every pixel they make can be checked without a display; the
 // Qt window only shows these pixels unchanged.
+//
+// Raster rules. Coordinates are pixel indices, x to the right and y
+// downwards; pixel (x, y) is the unit square with its top-left corner at
+// (x, y). Any int is a valid coordinate: what falls outside the bitmap is
+// clipped away and nothing is ever moved inside. No drawing call allocates.
+//
+// - FillRect(l, t, r, b) fills the half-open box [l, r) x [t, b). It is
+//   empty when r <= l or b <= t; reversed corners are not swapped.
+// - LineTo draws the pixels of a line from the pen position (x0, y0) to
+//   (x1, y1), the end point excluded. The axis with the larger distance is
+//   the major axis (x when both are equal); n is that distance, D the other
+//   one. Pixel k = 0 .. n-1 steps k along the major axis and
+//   round(k * D / n) along the minor axis, where a half rounds toward the
+//   start point. The same rule in both minor directions keeps a line and its
+//   mirror image made of mirrored pixels. A zero-length line draws nothing.
+//   The arithmetic is exact integer arithmetic wide enough for any pair of
+//   int end points, and only the pixels inside the bitmap are visited: a
+//   line from two billion pixels away costs no more than one across the
+//   bitmap.
+// - Rectangle(l, t, r, b) sorts its corners so that l <= r and t <= b, then
+//   takes the half-open box [l, r) x [t, b): its border pixels (first and
+//   last row, first and last column) are drawn with the pen and the pixels
+//   inside them filled with the brush. A box one or two pixels wide is all
+//   border; an empty box (l = r or t = b) draws nothing.
+// - Draw(source) copies source onto this bitmap with source's (0, 0) at
+//   this bitmap's (0, 0), over the area both have.
 
 #include <cstdint>
 #include <vector>
@@ -45,7 +71,11 @@ class TBitmap {
   void Draw(const TBitmap& source);
 
  private:
-  int Width_;
-  int Height_;
-  std::vector<TColor> Pixels_;
+  // Paints [left, right) x [top, bottom), clipped, with colour. 64-bit
+  // bounds so that callers may step one past any int.
+  void Fill(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, TColor colour);
+
+  int Width_;                   // pixels per row, >= 0
+  int Height_;                  // rows, >= 0
+  std::vector<TColor> Pixels_;  // Width_ * Height_ colours, row-major
 };

@@ -17,6 +17,19 @@ class TWin {
   // automatic; smoothing: divisor of the exponential average, 1 for none;
   // style: 0 connected line, anything else small squares.
   // Caller's limits: 1 <= count <= 16384, count <= length of data, smoothing >= 1.
+  //
+  // Steps: clear the bitmap; smooth, Smoothed[i] := ((data[i] - Smoothed[i])
+  // / smoothing) + Smoothed[i]; map values to rows, y = Y0 - Round(v * K);
+  // put point i at x = Round(i * Width / count); draw; copy onto the image.
+  // Automatic scale: K := (Height / (Max - Min)) / 1.1 and
+  // Y0 := Round((Max / (Max - Min)) * Height), with Max and Min found among
+  // Smoothed[10 .. count-1] (-1e25 and +1e25 when there are none, which
+  // gives a flat line at half height). When all of those are equal the
+  // curve lies flat on the bottom row (K = 0, Y0 = Height - 1) instead of
+  // dividing by zero. Given scale: K := scale, Y0 := Height.
+  // Square style: point i >= 1 is the rectangle from (x, y) to
+  // (x + d, Y0 - Round(v * K + d)), d = 2 automatic, 1 given; point 0 is
+  // not drawn. Allocates nothing.
   void Draw(const double* data, int count, double scale, int smoothing, int style);
 
   int Height() const noexcept { return Height_; }
