@@ -3,6 +3,7 @@
 // 16-bit little-endian mono samples at 8000 Hz. The loader does not walk RIFF
 // chunks; the sample count comes from the file size, not from the header.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,10 @@ bool HeaderAccepted(const unsigned char (&header)[44]) noexcept;
 // header is accepted; a refused file (wrong header, or 42 bytes or fewer)
 // leaves `into` untouched. Throws EInOutError.
 TLoadOutcome LoadRecording(const std::string& path, TRecording& into);
+
+// The same decision and decoding over the bytes of a whole file held in
+// memory (used by the fuzz target and by tests): size is the file's size.
+TLoadOutcome DecodeRecording(const unsigned char* bytes, std::size_t size, TRecording& into);
 
 // The load handler's state changes: FileName := path and LastDir := its
 // folder (without a trailing separator) whatever the outcome; on acceptance

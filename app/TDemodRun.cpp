@@ -1,1 +1,250 @@
-// placeholder
+#include "TDemodRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "FloatText.h"
+#include "TCarrierLoop.h"
+#include "dsp/uDSP.h"
+#include "fourier/Fourier.h"
+
+namespace {
+
+constexpr TColor LampColour(bool lit) noexcept { return lit ? clRed : clGray; }
+
+// One run: the receiver chain, the run's variables and the block loop.
+//
+// Speed: per block the samples are converted once into a double buffer, and
+// the two feed-forward stages, the band-pass FIR and the gain control's
+// Hilbert transformer, run over the whole block through their block forms
+// (bit for bit the per-sample results, since nothing later in the chain feeds
+// back into them). Only the recursive rest (oscillator steered by the carrier
+// loop, mixing, low-pass filters, envelope filter, square wave, clock) goes
+// sample by sample, with the rare strobe work out of line.
+class TDemodRun {
+ public:
+  TDemodRun(TMainState& state, TRunHost& host, TRunDisplays* displays) noexcept
+      : State_(state), Host_(host), Displays_(displays) {}
+
+  TRunResult Run(const TRunFields& fields) {
+    SetUp(fields);
+    std::int32_t blockPos = 0;
+    // The bound is evaluated before every block with the current count: a
+    // recording loaded during the message processing takes over from here.
+    while (static_cast<std::int64_t>(blockPos) < AvailableCount() - Fourier::FFTSize) {
+      const std::int32_t n = Fourier::FFTSize;
+      if (Displays_ != nullptr) {
+        const std::int32_t progress = Displays_->BlockDisplay(State_.Samples, blockPos, State_.SampleCount,
+                                                              State_.CarrierFreq, State_.SampleRate);
+        Watch_.Check();
+        Host_.SetProgress(progress);
+      }
+      ProcessBlock(blockPos, n);
+      Watch_.Check();
+      ++Result_.Blocks;
+      Host_.ProcessMessages();
+      // The window system's own arithmetic during message processing is none
+      // of the run's business.
+      Watch_.Reset();
+      if (Host_.StopRequested()) {
+        // The window is closing: no result line and no lamp changes.
+        Result_.Stopped = true;
+        break;
+      }
+      if (Displays_ != nullptr) Displays_->ClearVector();
+      blockPos += n;
+    }
+    if (!Result_.Stopped) {
+      Host_.AppendResultLine(ResultText_);
+      Host_.SetClockLamp(clGray);
+      Host_.SetCarrierLamp(clGray);
+    }
+    Release();
+    Result_.Strobes = static_cast<std::int64_t>(ResultText_.size());
+    Result_.Text = std::move(ResultText_);
+    return Result_;
+  }
+
+ private:
+  void SetUp(const TRunFields& fields) {
+    if (Displays_ != nullptr) Displays_->ClearVector();
+    State_.CarrierFreq = StrToFloat(fields.Freq);
+    State_.SymbolRate = StrToFloat(fields.Rate);
+    const double carrierFreq = State_.CarrierFreq;
+    const double symbolRate = State_.SymbolRate;
+    const double sampleRate = static_cast<double>(State_.SampleRate);
+
+    Agc_.emplace(symbolRate, sampleRate, 100.0);
+    Watch_.Check();
+    CarrierGen_.emplace(carrierFreq, 100.0, sampleRate);
+    Watch_.Check();
+    LpfI_.emplace(2, symbolRate, sampleRate, 0.8, 0.8);
+    Watch_.Check();
+    LpfQ_.emplace(2, symbolRate, sampleRate, 0.8, 0.8);
+    Watch_.Check();
+
+    const double band = StrToFloat(fields.Band);
+    const double bandLo = (carrierFreq - band / 2) / sampleRate;
+    const double bandHi = (carrierFreq + band / 2) / sampleRate;
+    Watch_.Check();
+
+    BandPass_.emplace(2, bandLo, bandHi, 10.0, 30);
+    Watch_.Check();
+    ClockSync_.emplace(symbolRate, sampleRate, 0.0005, 0.5);
+    Watch_.Check();
+    EnvFilter_.emplace(2, symbolRate, 20.0, sampleRate, 0.8);
+    Watch_.Check();
+    switch (fields.ModulIndex) {
+      case 0: Decoder_.emplace(PSK2Points, 2); break;
+      case 1: Decoder_.emplace(PSK4Points, 4); break;
+      default: Decoder_.emplace(PSK8Points, 8); break;
+    }
+    Watch_.Check();
+
+    Loop_.emplace(symbolRate, State_.SampleRate);
+    CarrierLit_ = false;
+    Host_.SetCarrierLamp(clGray);
+
+    ResultText_.clear();
+    ResultText_.reserve(ExpectedSymbols(symbolRate));
+    PrevEnv_ = 0.0;
+    Square_ = 1.0;
+    Host_.ClearResult();
+  }
+
+  // The samples a block may read: the count, never beyond the array.
+  std::int64_t AvailableCount() const noexcept {
+    return std::min<std::int64_t>(State_.SampleCount, static_cast<std::int64_t>(State_.Samples.size()));
+  }
+
+  // Room for the digits of a run at the nominal symbol rate, with a margin
+  // for a clock that runs fast; beyond that the text grows amortised.
+  std::size_t ExpectedSymbols(double symbolRate) const noexcept {
+    const std::int64_t count = AvailableCount();
+    if (count <= 0 || State_.SampleRate <= 0 || !(symbolRate > 0.0) || symbolRate > State_.SampleRate) return 64;
+    const double perSample = symbolRate / static_cast<double>(State_.SampleRate);  // in (0, 1]
+    const double expected = perSample * static_cast<double>(count) * 1.1 + 64.0;
+    return static_cast<std::size_t>(std::min(expected, static_cast<double>(count) + 64.0));
+  }
+
+  void ProcessBlock(std::int32_t blockPos, std::int32_t n) {
+    if (X_.size() < static_cast<std::size_t>(n)) {
+      X_.resize(n);
+      Fir_.resize(n);
+      I_.resize(n);
+      Q_.resize(n);
+    }
+    const std::int16_t* samples = State_.Samples.data() + blockPos;
+    double* x = X_.data();
+    double* fir = Fir_.data();
+    double* agcI = I_.data();
+    double* agcQ = Q_.data();
+    for (std::int32_t k = 0; k < n; ++k) x[k] = static_cast<double>(samples[k]);
+    BandPass_->FilterBlock(x, fir, n);
+    Agc_->ProcessBlock(fir, agcI, agcQ, n);
+
+    TGenSinCosUpr& carrierGen = *CarrierGen_;
+    TIirLPF& lpfI = *LpfI_;
+    TIirLPF& lpfQ = *LpfQ_;
+    TIIRFilter1& envFilter = *EnvFilter_;
+    TTaktSync& clockSync = *ClockSync_;
+    double freqCorr = Loop_->FreqCorr();
+    double prevEnv = PrevEnv_;
+    double square = Square_;
+    for (std::int32_t k = 0; k < n; ++k) {
+      double oscOut1;
+      double oscOut2;
+      carrierGen.Next(freqCorr, oscOut1, oscOut2);
+      TComplex mixed = CMul(MakeComplex(agcI[k], agcQ[k]), MakeComplex(oscOut1, -oscOut2));
+      mixed.Re = lpfI.Filter(mixed.Re);
+      mixed.Im = lpfQ.Filter(mixed.Im);
+      const double env = envFilter.Filter(std::sqrt(mixed.Re * mixed.Re + mixed.Im * mixed.Im));
+      // Only an upward crossing through zero flips the wave; touching 0 is none.
+      if (env > prevEnv && env * prevEnv < 0) square = -square;
+      prevEnv = env;
+      double clockCorr;
+      if (clockSync.Step(square, clockCorr)) {
+        Strobe(blockPos + k, mixed, clockCorr);
+        freqCorr = Loop_->FreqCorr();
+      }
+    }
+    PrevEnv_ = prevEnv;
+    Square_ = square;
+  }
+
+  // A symbol instant: plot, decide, append, then the loop and the lamps.
+  [[gnu::noinline]] void Strobe(std::int32_t samplePos, const TComplex& mixed, double clockCorr) {
+    // A fault anywhere before this point ends the run here: no digit is ever
+    // decided from a NaN.
+    Watch_.Check();
+    if (Displays_ != nullptr) Displays_->StrobePoint(mixed);
+    double phaseErr;
+    double ampErr;
+    char symbol;
+    Decoder_->Decode(mixed.Re, mixed.Im, phaseErr, ampErr, symbol);
+    ResultText_ += symbol;
+    // The check box is read at every strobe: the user may switch it between blocks.
+    if (Host_.CarrierTrackingOn()) {
+      CarrierLit_ = Loop_->UpdateCarrier(phaseErr);
+      Host_.SetCarrierLamp(LampColour(CarrierLit_));
+    }
+    const bool clockLit = Loop_->UpdateClock(clockCorr);
+    Host_.SetClockLamp(LampColour(clockLit));
+    Result_.CarrierLitStrobes += CarrierLit_;
+    Result_.ClockLitStrobes += clockLit;
+    Host_.OnStrobe(TStrobeEvent{static_cast<std::int64_t>(ResultText_.size()) - 1, samplePos, symbol, mixed.Re,
+                                mixed.Im, phaseErr, CarrierLit_, clockLit});
+  }
+
+  // The end of a run releases the chain in this order.
+  void Release() noexcept {
+    EnvFilter_.reset();
+    ClockSync_.reset();
+    BandPass_.reset();
+    LpfQ_.reset();
+    LpfI_.reset();
+    CarrierGen_.reset();
+    Agc_.reset();
+    Decoder_.reset();
+  }
+
+  TMainState& State_;
+  TRunHost& Host_;
+  TRunDisplays* Displays_;  // null: nothing is drawn and no spectrum is computed
+  TMathFaultWatch Watch_;   // floating-point faults of the whole run
+
+  // The receiver chain, declared so that an error on the way releases it in
+  // the same order as the end of a run (members go in reverse order).
+  std::optional<TPSKDecoder> Decoder_;
+  std::optional<TAru> Agc_;
+  std::optional<TGenSinCosUpr> CarrierGen_;
+  std::optional<TIirLPF> LpfI_;
+  std::optional<TIirLPF> LpfQ_;
+  std::optional<TFIRFilter> BandPass_;
+  std::optional<TTaktSync> ClockSync_;
+  std::optional<TIIRFilter1> EnvFilter_;
+  std::optional<TCarrierLoop> Loop_;
+
+  std::string ResultText_;    // the decided digits, in order
+  double PrevEnv_ = 0.0;      // envelope filter output of the previous sample
+  double Square_ = 1.0;       // +1 or -1, flipped at each upward crossing of the envelope tone
+  bool CarrierLit_ = false;   // carrier lamp as last set
+  TRunResult Result_;
+  // Per-block buffers, sized at the first block: the samples as doubles, the
+  // band-pass output and the gain control's in-phase and quadrature outputs.
+  std::vector<double> X_, Fir_, I_, Q_;
+};
+
+}  // namespace
+
+TRunResult RunDemodulation(TMainState& state, const TRunFields& fields, TRunHost& host,
+                           TRunDisplays* displays) {
+  if (fields.ModulIndex < 0 || fields.ModulIndex > 2)
+    throw std::invalid_argument("modulation index must be 0 (two phases), 1 (four) or 2 (eight), got " +
+                                std::to_string(fields.ModulIndex));
+  TDemodRun run(state, host, displays);
+  return run.Run(fields);
+}
