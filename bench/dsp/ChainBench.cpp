@@ -1,0 +1,143 @@
+// The demodulation run's whole per-sample chain on a recording-like input:
+// band-pass FIR -> gain control -> quadrature oscillator -> mixing -> two
+// low-pass filters -> magnitude -> envelope band-pass -> square wave ->
+// symbol clock, with a four-phase decision at each strobe. The carrier loop
+// is left out (its correction stays 0.0): it runs once per symbol, not per
+// sample. "items_per_second" is the figure to read: samples per second.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "BenchSignal.h"
+#include "dsp/uDSP.h"
+#include "fourier/TComplex.h"
+
+namespace {
+
+constexpr std::int32_t kBlock = 1024;  // the run's block length
+
+class TChain {
+ public:
+  TChain()
+      : Agc(kBenchSymbolRate, kBenchSampleRate, 100.0),
+        CarrierGen(kBenchCarrier, 100.0, kBenchSampleRate),
+        LpfI(2, kBenchSymbolRate, kBenchSampleRate, 0.8, 0.8),
+        LpfQ(2, kBenchSymbolRate, kBenchSampleRate, 0.8, 0.8),
+        BandPass(2, (kBenchCarrier - 200.0) / kBenchSampleRate, (kBenchCarrier + 200.0) / kBenchSampleRate, 10.0, 30),
+        ClockSync(kBenchSymbolRate, kBenchSampleRate, 0.0005, 0.5),
+        EnvFilter(2, kBenchSymbolRate, 20.0, kBenchSampleRate, 0.8),
+        Decoder(PSK4Points, 4),
+        FirOut_(kBlock),
+        AgcI_(kBlock),
+        AgcQ_(kBlock) {
+    Text.reserve(1 << 16);
+  }
+
+  // One block, every sample through the per-sample forms.
+  void RunPlain(const double* x, std::int32_t n) {
+    for (std::int32_t k = 0; k < n; ++k) {
+      double I, Q;
+      Agc.Process(BandPass.Filter(x[k]), I, Q);
+      Tail(I, Q);
+    }
+  }
+
+  // One block, the FIR filter and the gain control in their block forms.
+  void RunBlock(const double* x, std::int32_t n) {
+    BandPass.FilterBlock(x, FirOut_.data(), n);
+    Agc.ProcessBlock(FirOut_.data(), AgcI_.data(), AgcQ_.data(), n);
+    for (std::int32_t k = 0; k < n; ++k) Tail(AgcI_[static_cast<std::size_t>(k)], AgcQ_[static_cast<std::size_t>(k)]);
+  }
+
+  // Everything after the gain control, for one sample.
+  void Tail(double agcI, double agcQ) {
+    double osc1, osc2;
+    CarrierGen.Next(FreqCorr, osc1, osc2);
+    TComplex mixed = CMul(MakeComplex(agcI, agcQ), MakeComplex(osc1, -osc2));
+    mixed.Re = LpfI.Filter(mixed.Re);
+    mixed.Im = LpfQ.Filter(mixed.Im);
+    const double env = EnvFilter.Filter(std::sqrt(mixed.Re * mixed.Re + mixed.Im * mixed.Im));
+    if (env > PrevEnv && env * PrevEnv < 0) Square = -Square;
+    PrevEnv = env;
+    double clockCorr;
+    if (ClockSync.Step(Square, clockCorr)) {
+      double phaseErr, ampErr;
+      char symbol;
+      Decoder.Decode(mixed.Re, mixed.Im, phaseErr, ampErr, symbol);
+      if (Text.size() == Text.capacity()) Text.clear();  // keep the benchmark from allocating
+      Text.push_back(symbol);
+    }
+  }
+
+  TAru Agc;
+  TGenSinCosUpr CarrierGen;
+  TIirLPF LpfI, LpfQ;
+  TFIRFilter BandPass;
+  TTaktSync ClockSync;
+  TIIRFilter1 EnvFilter;
+  TPSKDecoder Decoder;
+  double FreqCorr = 0.0;  // carrier loop correction, held at 0
+  double PrevEnv = 0.0;
+  double Square = 1.0;
+  std::string Text;
+
+ private:
+  std::vector<double> FirOut_, AgcI_, AgcQ_;  // one block of FIR and gain control outputs
+};
+
+template <bool Block>
+void BM_Chain(benchmark::State& state) {
+  const std::vector<double>& x = BenchSignal();
+  {
+    // Both forms must decide the same symbols; a benchmark of a wrong chain is worthless.
+    TChain plain, block;
+    for (std::size_t pos = 0; pos + kBlock <= 64 * kBlock; pos += kBlock) {
+      plain.RunPlain(&x[pos], kBlock);
+      block.RunBlock(&x[pos], kBlock);
+    }
+    if (plain.Text != block.Text || plain.Text.empty()) {
+      state.SkipWithError("block and per-sample chains disagree");
+      return;
+    }
+  }
+  TChain chain;
+  std::size_t pos = 0;
+  for (auto _ : state) {
+    if (pos + kBlock > x.size()) pos = 0;
+    if (Block) {
+      chain.RunBlock(&x[pos], kBlock);
+    } else {
+      chain.RunPlain(&x[pos], kBlock);
+    }
+    pos += kBlock;
+    benchmark::DoNotOptimize(chain.PrevEnv);
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_Chain<false>)->Name("BM_ChainPerSample");
+BENCHMARK(BM_Chain<true>)->Name("BM_ChainBlock");
+
+// The part of the chain after the gain control alone, to show where the
+// remaining time goes.
+void BM_ChainAfterGainControl(benchmark::State& state) {
+  const std::vector<double>& x = BenchSignal();
+  TChain chain;
+  const std::size_t n = 64 * kBlock;
+  std::vector<double> fir(n), I(n), Q(n);
+  chain.BandPass.FilterBlock(x.data(), fir.data(), static_cast<std::int32_t>(n));
+  chain.Agc.ProcessBlock(fir.data(), I.data(), Q.data(), static_cast<std::int32_t>(n));
+  std::size_t pos = 0;
+  for (auto _ : state) {
+    if (pos + kBlock > n) pos = 0;
+    for (std::int32_t k = 0; k < kBlock; ++k) chain.Tail(I[pos + static_cast<std::size_t>(k)], Q[pos + static_cast<std::size_t>(k)]);
+    pos += kBlock;
+    benchmark::DoNotOptimize(chain.PrevEnv);
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_ChainAfterGainControl);
+
+}  // namespace
