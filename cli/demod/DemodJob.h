@@ -1,0 +1,46 @@
+#pragma once
+// One file of a korvane-demod job: load, run, score. Everything that can go
+// wrong ends up as an exit status and a message, never as an exception, so
+// files can be worked on in parallel and reported in order.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/TDemodRun.h"
+#include "cli/score/SymbolScore.h"
+
+// Exit statuses; a job of several files ends with the worst (largest).
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitBadValue = 1;   // an option value that is no number, an arithmetic fault
+inline constexpr int ExitFileError = 2;  // a file refused, missing or unreadable
+
+struct TDemodSettings {
+  TRunFields Fields;            // the texts and modulation, as the window's fields hold them
+  bool Tracking = false;        // carrier tracking switched on for the whole run
+  std::string SymbolsPath;      // the per-symbol CSV log; empty for none
+  std::string ReferencePath;    // transmitted digits to score against; empty for none
+  TScoreSettings Score;         // scoring set-up (Phases follows Fields.ModulIndex)
+};
+
+struct TDemodOutcome {
+  int Status = ExitOk;               // ExitOk, ExitBadValue or ExitFileError
+  std::string Message;               // what went wrong, as the window would show it
+  std::string ResultLine;            // the memo's line after the run
+  TRunResult Run;                    // counts of the run
+  std::int32_t SampleCount = 0;      // samples in the recording
+  std::optional<TScore> Score;       // when a reference was given and read
+};
+
+// The phase count of a modulation index 0, 1, 2.
+int PhasesOf(int modulIndex) noexcept;
+
+// Demodulates one file. progress (may be empty) gets 0..1 after each block.
+// Fourier::FFTSize must be set.
+TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
+                             const std::function<void(double)>& progress);
+
+// Reads a digit file: its text with trailing blanks and line ends removed.
+// Throws EInOutError.
+std::string ReadDigitFile(const std::string& path);

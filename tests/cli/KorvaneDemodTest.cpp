@@ -1,0 +1,190 @@
+// The command-line tools run as a user runs them: generated recordings in,
+// exit status, stdout and stderr out, checked against the engine itself.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/RecordingLoader.h"
+#include "app/TDemodRun.h"
+#include "cli/gen/PskGenerator.h"
+#include "fourier/Fourier.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TProcessResult {
+  int Status;
+  std::string Out, Err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) {
+    if (c == '\'')
+      q += "'\\''";  // close the quote, an escaped quote, reopen
+    else
+      q += c;
+  }
+  q += '\'';
+  return q;
+}
+
+// The run's host as the simplest caller would write it: nothing shown.
+class TQuietHost : public TRunHost {
+ public:
+  explicit TQuietHost(bool tracking) : Tracking(tracking) {}
+  bool CarrierTrackingOn() override { return Tracking; }
+  void SetCarrierLamp(TColor) override {}
+  void SetClockLamp(TColor) override {}
+  void ClearResult() override {}
+  void AppendResultLine(const std::string&) override {}
+  bool Tracking;
+};
+
+class KorvaneDemod : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Dir = fs::temp_directory_path() / ("korvane_cli_test_" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    // Two noiseless 3-second recordings of the window's default settings.
+    ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--seconds", "3", "--seed", "1", "-o", Path("a.wav"), "--digits", Path("a.txt")}).Status, 0);
+    ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--seconds", "3", "--seed", "2", "--offset", "3", "-o", Path("b.wav")}).Status, 0);
+    std::vector<unsigned char> stereo = WavBytes(std::vector<std::int16_t>(4000, 0));
+    stereo[22] = 2;
+    std::ofstream(Dir / "stereo.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stereo.data()), static_cast<std::streamsize>(stereo.size()));
+  }
+  static void TearDownTestSuite() { fs::remove_all(Dir); }
+
+  static std::string Path(const std::string& name) { return (Dir / name).string(); }
+
+  static TProcessResult Run(const std::string& program, const std::vector<std::string>& args) {
+    std::string command = Quote(program);
+    for (const std::string& a : args) {
+      command += ' ';
+      command += Quote(a);
+    }
+    command += " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " </dev/null";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(Dir / "out"), ReadAll(Dir / "err")};
+  }
+
+  // The digits the engine gives for a file, called directly.
+  static std::string EngineDigits(const std::string& file, bool tracking) {
+    Fourier::FFTSize = 1024;
+    TMainState state;
+    EXPECT_EQ(OpenRecording(state, file), TLoadOutcome::Accepted);
+    TQuietHost host(tracking);
+    return RunDemodulation(state, TRunFields{}, host, nullptr).Text;
+  }
+
+  static fs::path Dir;
+};
+
+fs::path KorvaneDemod::Dir;
+
+TEST_F(KorvaneDemod, PrintsTheEnginesDigits) {
+  const std::string a = Path("a.wav"), b = Path("b.wav");
+  const std::string digitsA = EngineDigits(a, false);
+  ASSERT_GT(digitsA.size(), 500u);  // 3 s at 200 Bd
+
+  TProcessResult r = Run(KORVANE_DEMOD_PATH, {a});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, digitsA + "\n");
+  EXPECT_EQ(r.Err, "");
+
+  r = Run(KORVANE_DEMOD_PATH, {"--afc", a, b});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, a + ": " + EngineDigits(a, true) + "\n" + b + ": " + EngineDigits(b, true) + "\n");
+}
+
+TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Message;  // expected within stderr
+  };
+  const std::string a = Path("a.wav"), missing = Path("missing.wav"), stereo = Path("stereo.wav");
+  const Case cases[] = {
+      {{"--freq", "1,5", a}, 1, "'1,5' is not a valid floating point value\n"},
+      {{"--band", "", a}, 1, "'' is not a valid floating point value\n"},
+      {{"--band", "0", a}, 1, "Invalid floating point operation\n"},
+      {{"--mod", "3", a}, 1, "--mod"},
+      {{stereo}, 2, std::string(RefusalText) + "\n"},
+      {{missing}, 2, "File not found\n"},
+      {{a, missing}, 2, missing + ": File not found\n"},  // the worst status of several files
+      {{"--freq", "x", a, missing}, 2, a + ": 'x' is not a valid floating point value\n"},
+      {{"--symbols", Path("s.csv"), a, a}, 1, "--symbols"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+  }
+}
+
+TEST_F(KorvaneDemod, ScoresAgainstTheTransmittedDigits) {
+  const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--json", "--reference", Path("a.txt"), Path("a.wav")});
+  EXPECT_EQ(r.Status, 0);
+  // A clean recording at the receiver's own settings decodes without error
+  // once settled; the first symbol is lost to the start-up.
+  EXPECT_NE(r.Out.find("\"errors\":0,"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("\"symbols\":"), std::string::npos);
+  EXPECT_EQ(r.Out.find('\n'), r.Out.size() - 1);  // one line per file
+
+  const TProcessResult plain = Run(KORVANE_DEMOD_PATH, {"--reference", Path("a.txt"), Path("a.wav")});
+  EXPECT_EQ(plain.Err.rfind("SER 0 (0 errors in ", 0), 0u) << plain.Err;
+}
+
+TEST_F(KorvaneDemod, SymbolLogHasOneRowPerDigit) {
+  const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--symbols", Path("s.csv"), Path("a.wav")});
+  ASSERT_EQ(r.Status, 0);
+  std::ifstream csv(Path("s.csv"));
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock");
+  std::string digits;
+  std::int64_t index = 0;
+  while (std::getline(csv, line)) {
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 9u) << line;
+    EXPECT_EQ(cells[0], std::to_string(index++));
+    EXPECT_DOUBLE_EQ(std::stod(cells[2]), std::stod(cells[1]) / 8000.0);
+    digits += cells[3];
+  }
+  EXPECT_EQ(digits + "\n", r.Out);
+}
+
+TEST(KorvaneGen, RejectsBadOptionsAndWritesTheDigits) {
+  const fs::path dir = fs::temp_directory_path();
+  const std::string wav = (dir / ("korvane_gen_" + std::to_string(::getpid()) + ".wav")).string();
+  const std::string command = Quote(KORVANE_GEN_PATH) + " --samples 8001 --mod 8 -o " + Quote(wav) + " >/dev/null 2>&1";
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+  EXPECT_EQ(fs::file_size(wav), 44u + 2 * 8001);
+  fs::remove(wav);
+  for (const char* bad : {" --mod 3", " --rate 0", " --seconds -1", ""}) {
+    SCOPED_TRACE(bad);
+    const std::string c = Quote(KORVANE_GEN_PATH) + bad + (*bad ? " -o " + Quote(wav) : "") + " >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(c.c_str())), 1);
+  }
+}
+
+}  // namespace
