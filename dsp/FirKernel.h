@@ -10,8 +10,9 @@
 // The per-sample sum is one long chain of dependent additions, so it runs at
 // the adder's latency. Here sixteen consecutive outputs advance together in
 // eight two-lane SSE2 vectors: eight independent chains keep the adder busy,
-// and no output's own order of additions changes. (About 6x the per-sample
-// form in bench_dsp; see BM_FIRFilterBlock.)
+// and no output's own order of additions changes. In bench_dsp this makes
+// the 30-tap filter and the 35-tap transformer 4 to 6 times faster than
+// their per-sample forms (BM_FIRFilterBlock, BM_HilbertBlock).
 
 #include <cstdint>
 #include <cstring>

@@ -23,7 +23,7 @@ TFIRFilter::TFIRFilter(std::int32_t kind, double f1, double f2, double percent, 
     : Count_(CheckedCount(count)),
       Taps_(static_cast<std::size_t>(count), 0.0),
       Buffer_(count),
-      Line_(static_cast<std::size_t>(count - 1 + kChunk), 0.0) {
+      Line_(static_cast<std::size_t>(count) - 1 + kChunk, 0.0) {
   // A zero-width transition band divides 0 by 0; the watch turns that into
   // an error instead of NaN taps.
   TMathFaultWatch watch;

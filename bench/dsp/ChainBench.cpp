@@ -140,4 +140,53 @@ void BM_ChainAfterGainControl(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainAfterGainControl);
 
+// The stages of that remainder one by one, each on its own (in the chain
+// they overlap, so these add up to more than the chain's figure).
+void BM_StageOscillator(benchmark::State& state) {
+  TGenSinCosUpr gen(kBenchCarrier, 100.0, kBenchSampleRate);
+  for (auto _ : state) {
+    double acc = 0.0;
+    for (std::int32_t k = 0; k < kBlock; ++k) {
+      double a, b;
+      gen.Next(0.0, a, b);
+      acc += a + b;
+    }
+    benchmark::DoNotOptimize(acc);
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_StageOscillator);
+
+void BM_StageEnvelopeBandPass(benchmark::State& state) {
+  const std::vector<double>& x = BenchSignal();
+  TIIRFilter1 f(2, kBenchSymbolRate, 20.0, kBenchSampleRate, 0.8);
+  std::size_t pos = 0;
+  for (auto _ : state) {
+    if (pos + kBlock > x.size()) pos = 0;
+    double acc = 0.0;
+    for (std::int32_t k = 0; k < kBlock; ++k) acc += f.Filter(x[pos + static_cast<std::size_t>(k)]);
+    pos += kBlock;
+    benchmark::DoNotOptimize(acc);
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_StageEnvelopeBandPass);
+
+void BM_StageClockSync(benchmark::State& state) {
+  TTaktSync sync(kBenchSymbolRate, kBenchSampleRate, 0.0005, 0.5);
+  double square = 1.0;
+  std::int32_t t = 0;
+  for (auto _ : state) {
+    std::int32_t strobes = 0;
+    for (std::int32_t k = 0; k < kBlock; ++k, ++t) {
+      if (t % 20 == 0) square = -square;  // a 200 Hz square wave at 8000 Hz
+      double corr;
+      strobes += sync.Step(square, corr) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(strobes);
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_StageClockSync);
+
 }  // namespace
