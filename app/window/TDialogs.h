@@ -1,0 +1,18 @@
+#pragma once
+// The two modal dialogs the window needs, behind an interface so that tests
+// can answer them without a user: the open-file dialog and the message box.
+
+#include <optional>
+#include <string>
+
+class TDialogs {
+ public:
+  virtual ~TDialogs() = default;
+
+  // Shows the open-file dialog (title "Open File", no file-type filter)
+  // starting in initialDir; the chosen file's full path, or nothing when the
+  // user cancels.
+  virtual std::optional<std::string> OpenFile(const std::string& initialDir) = 0;
+  // A modal message box with one text and an OK button.
+  virtual void ShowMessage(const std::string& text) = 0;
+};

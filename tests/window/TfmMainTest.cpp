@@ -1,0 +1,462 @@
+// The window's handlers driven in-process: the open dialog and the message
+// boxes are answered by a double, and a subclass watches each block's
+// message processing, where the user sees the run and may act on it.
+
+#include "TfmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "app/RecordingLoader.h"
+#include "app/TDemodRun.h"
+#include "cli/gen/PskGenerator.h"
+#include "cli/gen/WavFile.h"
+#include "fourier/Fourier.h"
+
+namespace fs = std::filesystem;
+
+// Readable geometry in failure messages.
+void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.left() << "," << r.top() << " " << r.width() << "x" << r.height();
+}
+
+namespace {
+
+class TFakeDialogs : public TDialogs {
+ public:
+  std::deque<std::optional<std::string>> Answers;  // the user's choices, in order; none left: cancel
+  std::vector<std::string> InitialDirs;            // where each open dialog started
+  std::vector<std::string> Messages;               // the message boxes shown
+
+  std::optional<std::string> OpenFile(const std::string& initialDir) override {
+    InitialDirs.push_back(initialDir);
+    if (Answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+};
+
+// A window whose message processing and strobes can be watched.
+class TProbedForm : public TfmMain {
+ public:
+  using TfmMain::TfmMain;
+
+  std::function<void(int block)> OnMessages;  // after the window has processed its messages
+  int Blocks = 0;                             // message processings so far
+  std::vector<TStrobeEvent> BlockStrobes;     // strobes since the last message processing
+
+  void ProcessMessages() override {
+    TfmMain::ProcessMessages();
+    if (OnMessages) OnMessages(Blocks);
+    ++Blocks;
+    BlockStrobes.clear();
+  }
+  void OnStrobe(const TStrobeEvent& event) override { BlockStrobes.push_back(event); }
+};
+
+// The run as the command line sees it: no window, no displays.
+class TPlainHost : public TRunHost {
+ public:
+  explicit TPlainHost(bool tracking) : Tracking_(tracking) {}
+  bool CarrierTrackingOn() override { return Tracking_; }
+  void SetCarrierLamp(TColor) override {}
+  void SetClockLamp(TColor) override {}
+  void ClearResult() override {}
+  void AppendResultLine(const std::string&) override {}
+
+ private:
+  bool Tracking_;
+};
+
+std::string TextOf(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText().toStdString();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) return memo->toPlainText().toStdString();
+  return {};
+}
+
+QRgb FontColour(const QLabel* label) { return label->palette().color(QPalette::WindowText).rgb(); }
+
+int CountPixels(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
+  return count;
+}
+
+// True while the FFT tables exist: the transform of an impulse is flat, and
+// without tables FFT leaves its argument unchanged.
+bool FftTablesAlive() {
+  TArrComplex a(static_cast<std::size_t>(Fourier::FFTSize));
+  a[0] = TComplex{1.0, 0.0};
+  Fourier::FFT(a);
+  return a[1].Re != 0.0;
+}
+
+// The blocks a run processes: starts below sampleCount - 1024.
+int BlocksFor(std::int32_t sampleCount) {
+  int blocks = 0;
+  for (std::int64_t pos = 0; pos < std::int64_t{sampleCount} - 1024; pos += 1024) ++blocks;
+  return blocks;
+}
+
+std::string ExecutableDir() { return QCoreApplication::applicationDirPath().toStdString() + '/'; }
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '-';
+    Dir = fs::temp_directory_path() / ("korvane-window-" + name);
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    auto dialogs = std::make_unique<TFakeDialogs>();
+    Dialogs = dialogs.get();
+    Form = std::make_unique<TProbedForm>(std::move(dialogs));
+  }
+  void TearDown() override {
+    Form.reset();
+    fs::remove_all(Dir);
+  }
+
+  // A PSK recording with a little noise, as a user would bring.
+  std::string WritePsk(const std::string& name, int phases, double seconds) {
+    TPskSettings settings;
+    settings.Phases = phases;
+    settings.SampleCount = static_cast<std::int64_t>(seconds * GenSampleRate);
+    settings.Seed = 11;
+    settings.EsN0dB = 20.0;
+    const std::string path = (Dir / name).string();
+    WriteWav(path, GeneratePsk(settings).Samples);
+    return path;
+  }
+  std::string WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
+    const std::string path = (Dir / name).string();
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path;
+  }
+  void Load(const std::string& path) {
+    Dialogs->Answers.push_back(path);
+    Form->btFileOpenClick();
+  }
+  std::string Caption() const { return Form->windowTitle().toStdString(); }
+
+  fs::path Dir;                       // this test's files
+  TFakeDialogs* Dialogs = nullptr;    // owned by the form
+  std::unique_ptr<TProbedForm> Form;  // the window under test
+};
+
+TEST_F(WindowTest, StartsWithTheDesignedControls) {
+  struct Control {
+    QWidget* Widget;
+    QRect Geometry;  // left, top, width, height
+    const char* Text;
+    bool Enabled;
+  };
+  const TfmMain& f = *Form;
+  const Control controls[] = {
+      {f.imSpec, {0, 240, 400, 200}, "", true},
+      {f.imVec, {0, 16, 200, 200}, "", true},
+      {f.Label1, {208, 0, 107, 13}, "Частота несущей, Гц", true},
+      {f.Label2, {208, 80, 73, 13}, "Скорость, Бод", true},
+      {f.Label3, {208, 120, 56, 13}, "Модуляция", true},
+      {f.Label4, {8, 0, 114, 13}, "Векторная диаграмма", true},
+      {f.Label5, {0, 224, 80, 13}, "Спектр сигнала", true},
+      {f.Label6, {208, 40, 102, 13}, "Полоса фильтра, Гц", true},
+      {f.Label8, {337, 12, 49, 13}, "ЗАХВАТ", true},
+      {f.Label9, {400, 0, 122, 13}, "Результат демодуляции", true},
+      {f.Label10, {337, 97, 49, 13}, "ЗАХВАТ", true},
+      {f.ProgressBar1, {0, 442, 682, 16}, "", true},
+      {f.edFreq, {208, 16, 121, 21}, "1800", true},
+      {f.edRate, {208, 96, 121, 21}, "200", true},
+      {f.btFileOpen, {229, 163, 75, 25}, "Open File", true},
+      {f.btStart, {230, 195, 75, 25}, "Start Dem", false},
+      {f.cbPLL, {339, 32, 49, 17}, "АПЧ", true},
+      {f.cbModul, {208, 136, 121, 21}, "ФМ2", true},
+      {f.edBand, {208, 56, 121, 21}, "400", true},
+      {f.Memo1, {400, 16, 281, 425}, "", true},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.Widget->objectName().toStdString());
+    EXPECT_EQ(c.Widget->geometry(), c.Geometry);
+    EXPECT_EQ(TextOf(c.Widget), c.Text);
+    EXPECT_EQ(c.Widget->isEnabled(), c.Enabled);
+  }
+
+  EXPECT_EQ(Caption(), std::string(CaptionPrefix) + NoFileNotice);
+  EXPECT_EQ(Form->pos(), QPoint(4, 108));
+  EXPECT_EQ(Form->minimumSize(), QSize(682, 458));
+  EXPECT_EQ(Form->maximumSize(), QSize(682, 458));
+  EXPECT_TRUE(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(Form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(Form->btStart->isDefault());
+
+  EXPECT_EQ(Form->cbModul->count(), 3);
+  EXPECT_EQ(Form->cbModul->itemText(1).toStdString(), "ФМ4");
+  EXPECT_EQ(Form->cbModul->itemText(2).toStdString(), "ФМ8");
+  EXPECT_FALSE(Form->cbModul->isEditable());
+  EXPECT_FALSE(Form->cbPLL->isChecked());
+  EXPECT_EQ(Form->ProgressBar1->minimum(), 0);
+  EXPECT_EQ(Form->ProgressBar1->maximum(), 100);
+  EXPECT_EQ(Form->ProgressBar1->value(), 0);
+  for (const QLabel* lamp : {Form->Label8, Form->Label10}) {
+    EXPECT_EQ(FontColour(lamp), ToRgb32(clGray));
+    EXPECT_TRUE(lamp->font().bold());
+  }
+  EXPECT_FALSE(Form->Label1->font().bold());
+  for (const TImageView* image : {Form->imSpec, Form->imVec})
+    EXPECT_EQ(CountPixels(image->Image(), ToRgb32(clBlack)), image->width() * image->height());
+
+  // Tab walks the focusable controls in the designed order.
+  const std::vector<QWidget*> tabOrder = {Form->edFreq,  Form->edRate,  Form->btFileOpen, Form->btStart,
+                                          Form->cbPLL,   Form->cbModul, Form->edBand,     Form->Memo1};
+  for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i) {
+    SCOPED_TRACE(tabOrder[i]->objectName().toStdString());
+    QWidget* next = tabOrder[i]->nextInFocusChain();
+    while (next != tabOrder[i] && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    EXPECT_EQ(next, tabOrder[i + 1]);
+  }
+  EXPECT_EQ(Form->ProgressBar1->focusPolicy(), Qt::NoFocus);
+
+  EXPECT_EQ(Form->State().SampleRate, 0);
+  EXPECT_EQ(Form->State().LastDir, ExecutableDir());
+  EXPECT_EQ(Fourier::FFTSize, 1024);
+}
+
+TEST_F(WindowTest, LoadsAcceptedRecordingsAndRefusesOthers) {
+  const std::string good = WritePsk("good.wav", 2, 0.5);
+  std::vector<unsigned char> stereo = WavBytes(std::vector<std::int16_t>(100, 0));
+  stereo[22] = 2;  // two channels
+  const std::string refused = WriteBytes("other/stereo.wav", stereo);
+  const std::string noFile = CaptionPrefix + std::string(NoFileNotice);
+
+  // Cancelled: nothing changes; the first dialog starts beside the program.
+  Form->ProgressBar1->setValue(37);
+  Form->btFileOpenClick();
+  EXPECT_EQ(Dialogs->InitialDirs.back(), ExecutableDir());
+  EXPECT_EQ(Form->ProgressBar1->value(), 37);
+
+  // Refused before any acceptance: the message, Start stays disabled.
+  Load(refused);
+  EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{RefusalText});
+  EXPECT_EQ(Caption(), noFile);
+  EXPECT_FALSE(Form->btStart->isEnabled());
+  EXPECT_EQ(Form->State().SampleRate, 0);
+  EXPECT_EQ(Form->ProgressBar1->value(), 0);
+
+  // Accepted: the file's name in the caption, Start enabled.
+  Form->ProgressBar1->setValue(37);
+  Load(good);
+  EXPECT_EQ(Dialogs->InitialDirs.back(), (Dir / "other").string());
+  EXPECT_EQ(Caption(), std::string(CaptionPrefix) + "good.wav");
+  EXPECT_TRUE(Form->btStart->isEnabled());
+  EXPECT_EQ(Form->State().SampleRate, 8000);
+  EXPECT_EQ(Form->State().SampleCount, 4000);
+  EXPECT_EQ(Form->ProgressBar1->value(), 0);
+  EXPECT_EQ(Dialogs->Messages.size(), 1u);
+
+  // Refused after it: the caption keeps the accepted name, Start stays enabled.
+  Load(refused);
+  EXPECT_EQ(Dialogs->Messages.size(), 2u);
+  EXPECT_EQ(Caption(), std::string(CaptionPrefix) + "good.wav");
+  EXPECT_TRUE(Form->btStart->isEnabled());
+
+  // Whatever the outcome, the next dialog starts in the chosen file's folder.
+  Form->btFileOpenClick();
+  EXPECT_EQ(Dialogs->InitialDirs.back(), (Dir / "other").string());
+
+  // A file error is shown and the window stays as it was.
+  Load((Dir / "missing.wav").string());
+  EXPECT_EQ(Dialogs->Messages.back(), "File not found");
+  EXPECT_EQ(Caption(), std::string(CaptionPrefix) + "good.wav");
+  EXPECT_TRUE(Form->btFileOpen->isEnabled());
+  EXPECT_TRUE(Form->btStart->isEnabled());
+}
+
+struct RunCase {
+  int ModulIndex;  // 0: two phases, 1: four, 2: eight
+  bool Tracking;   // "АПЧ" checked
+};
+
+class WindowRunTest : public WindowTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(WindowRunTest, PutsTheEngineLineIntoTheMemo) {
+  const RunCase c = GetParam();
+  const int phases = 2 << c.ModulIndex;
+  const std::string path = WritePsk("run.wav", phases, 3.0);
+  Load(path);
+  Form->cbModul->setCurrentIndex(c.ModulIndex);
+  Form->cbPLL->setChecked(c.Tracking);
+  Form->btStartClick();
+
+  TMainState state;
+  ASSERT_EQ(OpenRecording(state, path), TLoadOutcome::Accepted);
+  TPlainHost host(c.Tracking);
+  TRunFields fields;
+  fields.ModulIndex = c.ModulIndex;
+  const std::string expected = RunDemodulation(state, fields, host, nullptr).Text;
+  ASSERT_GT(expected.size(), 100u);  // the recording does decode to symbols
+  EXPECT_EQ(Form->Memo1->toPlainText().toStdString(), expected);
+  EXPECT_EQ(Form->Memo1->blockCount(), 1);
+  EXPECT_TRUE(Dialogs->Messages.empty());
+
+#ifdef KORVANE_DEMOD
+  const std::string command = std::string("\"") + KORVANE_DEMOD + "\" --mod " + std::to_string(phases) +
+                              (c.Tracking ? " --afc" : "") + " \"" + path + "\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string printed;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(printed, expected + "\n");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Modulations, WindowRunTest,
+                         testing::Values(RunCase{0, false}, RunCase{1, true}, RunCase{2, false}));
+
+TEST_F(WindowTest, ShowsEachBlockWhileTheButtonsRest) {
+  Load(WritePsk("run.wav", 4, 3.0));
+  const std::int32_t sampleCount = Form->State().SampleCount;
+  const QRgb red = ToRgb32(clRed);
+  const QRgb yellow = ToRgb32(clYellow);
+  int strobes = 0;
+  Form->OnMessages = [&](int block) {
+    SCOPED_TRACE(block);
+    EXPECT_TRUE(Form->Running());
+    EXPECT_FALSE(Form->btStart->isEnabled());
+    EXPECT_FALSE(Form->btFileOpen->isEnabled());
+    // The carrier marker with the defaults: the whole of column 180.
+    const QImage& spec = Form->imSpec->Image();
+    for (int y = 0; y < spec.height(); ++y) ASSERT_EQ(spec.pixel(180, y), red) << "row " << y;
+    EXPECT_EQ(Form->ProgressBar1->value(),
+              static_cast<int>(std::nearbyint(block * 1024.0 / sampleCount * 100.0)));
+    // Exactly this block's strobe points are yellow on black.
+    std::set<std::pair<int, int>> points;
+    for (const TStrobeEvent& strobe : Form->BlockStrobes) {
+      const long x = 100 + std::lrint(strobe.I / VectorScale);
+      const long y = 100 - std::lrint(strobe.Q / VectorScale);
+      if (x >= 0 && x < 200 && y >= 0 && y < 200) points.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+    strobes += static_cast<int>(Form->BlockStrobes.size());
+    const QImage& vec = Form->imVec->Image();
+    EXPECT_EQ(CountPixels(vec, yellow), static_cast<int>(points.size()));
+    for (const auto& [x, y] : points) EXPECT_EQ(vec.pixel(x, y), yellow);
+    // A click now starts neither a second run nor a load.
+    Form->btStart->click();
+    Form->btFileOpen->click();
+  };
+  Form->btStartClick();
+
+  EXPECT_EQ(Form->Blocks, BlocksFor(sampleCount));
+  EXPECT_GT(strobes, 100);
+  EXPECT_EQ(Dialogs->InitialDirs.size(), 1u);  // the load's own dialog only
+  EXPECT_FALSE(Form->Running());
+  EXPECT_TRUE(Form->btStart->isEnabled());
+  EXPECT_TRUE(Form->btFileOpen->isEnabled());
+  for (const QLabel* lamp : {Form->Label8, Form->Label10}) EXPECT_EQ(FontColour(lamp), ToRgb32(clGray));
+  EXPECT_EQ(CountPixels(Form->imVec->Image(), ToRgb32(clBlack)), 200 * 200);
+}
+
+TEST_F(WindowTest, ClosingDuringARunStopsItBeforeTheTearDown) {
+  Load(WritePsk("run.wav", 2, 3.0));
+  Form->show();
+  bool visibleAfterClose = false;
+  bool fftAfterClose = false;
+  Form->OnMessages = [&](int block) {
+    if (block != 2) return;
+    Form->close();
+    visibleAfterClose = Form->isVisible();
+    fftAfterClose = FftTablesAlive();
+  };
+  Form->btStartClick();
+
+  EXPECT_EQ(Form->Blocks, 3);
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_TRUE(fftAfterClose);
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_FALSE(FftTablesAlive());
+  EXPECT_TRUE(Form->Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(Dialogs->Messages.empty());
+}
+
+TEST_F(WindowTest, ShowsRunErrorsAndStaysUsable) {
+  struct Case {
+    const char* Freq;
+    const char* Band;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"abc", "400", "'abc' is not a valid floating point value"},
+      {"1800,5", "400", "'1800,5' is not a valid floating point value"},
+      {"1800", "", "'' is not a valid floating point value"},
+      {"1800", "0", "Invalid floating point operation"},
+  };
+  Load(WritePsk("run.wav", 2, 1.0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    Dialogs->Messages.clear();
+    Form->edFreq->setText(QString::fromUtf8(c.Freq));
+    Form->edBand->setText(QString::fromUtf8(c.Band));
+    Form->Memo1->setPlainText(QStringLiteral("earlier"));
+    Form->btStartClick();
+    EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{c.Message});
+    EXPECT_EQ(Form->Memo1->toPlainText().toStdString(), "earlier");  // failed before the memo was cleared
+    EXPECT_EQ(Form->Blocks, 0);
+    EXPECT_FALSE(Form->Running());
+    EXPECT_TRUE(Form->btStart->isEnabled());
+    EXPECT_TRUE(Form->btFileOpen->isEnabled());
+  }
+
+  // A fractional value with a point is a number, and the next run goes ahead.
+  Dialogs->Messages.clear();
+  Form->edFreq->setText(QStringLiteral("1800.5"));
+  Form->edBand->setText(QStringLiteral("400"));
+  Form->btStartClick();
+  EXPECT_TRUE(Dialogs->Messages.empty());
+  EXPECT_DOUBLE_EQ(Form->State().CarrierFreq, 1800.5);
+  EXPECT_GT(Form->Memo1->toPlainText().size(), 50);
+}
+
+TEST_F(WindowTest, EnterStartsARunExceptInTheMemo) {
+  Load(WritePsk("run.wav", 2, 1.0));
+  Form->show();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+
+  Form->Memo1->setFocus();
+  QApplication::sendEvent(Form->Memo1, &enter);
+  EXPECT_EQ(Form->Blocks, 0);
+
+  Form->edFreq->setFocus();
+  QApplication::sendEvent(Form->edFreq, &enter);
+  EXPECT_EQ(Form->Blocks, BlocksFor(Form->State().SampleCount));
+  EXPECT_GT(Form->Memo1->toPlainText().size(), 50);
+}
+
+}  // namespace
