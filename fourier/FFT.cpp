@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "FFTStage.h"
 #include "FFTTables.h"
 #include "Fourier.h"
 
@@ -45,40 +46,20 @@ void FFT(TArrComplex& a) {
   const double invN = 1.0 / static_cast<double>(n);
   TComplex* const out = a.data();
   TComplex* const work = WorkArray.data();
-  const std::uint16_t* const bitRev = BitRevTable.data();
 
   for (std::size_t s = 1; s <= last; ++s) {
-    // Row pointers are taken once per stage; the butterfly loop then walks
-    // five contiguous rows with no index arithmetic of its own.
-    const std::uint16_t* const first = PairTable.data() + PairIndex(s, 0, 0, half);
-    const std::uint16_t* const second = PairTable.data() + PairIndex(s, 1, 0, half);
-    const double* const sinRow = TwiddleTable.data() + TwiddleIndex(s, 0, 0, half);
-    const double* const cmsRow = TwiddleTable.data() + TwiddleIndex(s, 1, 0, half);
-    const double* const cpsRow = TwiddleTable.data() + TwiddleIndex(s, 2, 0, half);
+    // Row pointers are taken once per stage, so the butterfly loops walk
+    // five contiguous rows with no index arithmetic and no bounds checks.
+    const StageRows rows{PairTable.data() + PairIndex(s, 0, 0, half),
+                         PairTable.data() + PairIndex(s, 1, 0, half),
+                         TwiddleTable.data() + TwiddleIndex(s, 0, 0, half),
+                         TwiddleTable.data() + TwiddleIndex(s, 1, 0, half),
+                         TwiddleTable.data() + TwiddleIndex(s, 2, 0, half)};
     const TComplex* const src = (s == 1) ? out : work;
-    TComplex* const dst = (s == last) ? out : work;
-    const bool isLast = (s == last);
-
-    for (std::size_t k = 0; k < half; ++k) {
-      const std::size_t i1 = first[k];
-      const std::size_t i2 = second[k];
-      const TComplex u = src[i1];
-      const TComplex v = src[i2];
-      const double sRe = u.Re + v.Re;
-      const double sIm = u.Im + v.Im;
-      const double dRe = u.Re - v.Re;
-      const double dIm = u.Im - v.Im;
-      const double t = dRe - dIm;
-      const double m = t * sinRow[k];
-      const double yRe = dRe * cmsRow[k] + m;
-      const double yIm = dIm * cpsRow[k] + m;
-      if (isLast) {
-        dst[bitRev[i1]] = TComplex{sRe * invN, sIm * invN};
-        dst[bitRev[i2]] = TComplex{yRe * invN, yIm * invN};
-      } else {
-        dst[i1] = TComplex{sRe, sIm};
-        dst[i2] = TComplex{yRe, yIm};
-      }
+    if (s < last) {
+      RunMiddleStage(rows, half, src, work);
+    } else {
+      RunLastStage(rows, half, src, out, BitRevTable.data(), invN);
     }
   }
 }

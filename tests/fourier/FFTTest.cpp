@@ -135,7 +135,7 @@ TEST_F(FFTTest, MatchesDirectTransformForEveryLengthUpTo1024) {
 }
 
 TEST_F(FFTTest, ProductionLoopIsBitIdenticalToTheLiteralButterflies) {
-  for (const std::int32_t n : {2, 8, 1024}) {
+  for (const std::int32_t n : {2, 4, 8, 16, 1024}) {  // below, at and above four butterflies
     SCOPED_TRACE(testing::Message() << "N = " << n);
     Fourier::InitFFT(n, 3);
     const TArrComplex x = RandomBlock(static_cast<std::size_t>(n), 99u);
