@@ -31,7 +31,9 @@ constexpr const char* Footer =
     "the first --skip decided symbols (the receiver's settling time), trying every rotation r\n"
     "(decided = (sent + r) mod M) and every lag from -20 to 200 (decided symbol i against\n"
     "transmitted symbol i + lag); the best pair's symbol error rate is printed on stderr, or\n"
-    "in the JSON summary with --json. Give one reference for all files or one per file.\n"
+    "in the JSON summary with --json. A second count realigns every 100 symbols (lag moving by\n"
+    "at most 8) and reports clock slips, so one slip does not spoil the rest of the count.\n"
+    "Give one reference for all files, or one per file.\n"
     "--symbols writes one CSV row per decided symbol and takes a single input file.\n"
     "--json prints one JSON object per file, one per line, instead of the digit lines.";
 

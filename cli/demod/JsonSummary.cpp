@@ -101,6 +101,14 @@ std::string JsonSummary(const std::string& file, const TDemodSettings& settings,
     PutNumber(out, static_cast<long long>(s.Lag));
     Key(out, "skipped");
     PutNumber(out, static_cast<long long>(settings.Score.SkipSymbols));
+    Key(out, "resync_ser");
+    PutNumber(out, s.ResyncErrorRate());
+    Key(out, "resync_errors");
+    PutNumber(out, static_cast<long long>(s.ResyncErrors));
+    Key(out, "resync_compared");
+    PutNumber(out, static_cast<long long>(s.ResyncCompared));
+    Key(out, "slips");
+    PutNumber(out, static_cast<long long>(s.Slips));
     out += '}';
   }
   return out + '}';

@@ -4,7 +4,9 @@
 //    "phases":2,"afc":false}, "samples":N, "blocks":B, "symbols":S,
 //    "carrier_lit":f, "clock_lit":f, "digits":"...", "score":{...}}
 // carrier_lit and clock_lit are the fractions of strobes after which each
-// lamp was lit (0 when there was no strobe). A failed file has "status" and
+// lamp was lit (0 when there was no strobe). "score" (with --reference)
+// holds aligned, ser, errors, compared, rotation, lag, skipped, and the
+// resynchronising count resync_ser, resync_errors, resync_compared, slips. A failed file has "status" and
 // "error" instead of the run's fields.
 
 #include <string>

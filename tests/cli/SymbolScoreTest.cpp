@@ -57,6 +57,40 @@ TEST(SymbolScore, FindsRotationAndLagAndCountsErrors) {
   }
 }
 
+// Clock slips: from decided symbol 1050 on, one symbol is decided twice
+// (lag 3 becomes 2), and at 2050 one is missed (back to 3). One alignment for
+// all leaves a third of the symbols to chance; the windowed count loses at
+// most the misaligned part of the two windows that hold a slip.
+TEST(SymbolScore, ResyncCountsSlipsInsteadOfChanceMatches) {
+  const std::string sent = RandomDigits(3100, 4, 5);
+  std::string decided(3000, '0');
+  for (std::size_t i = 0; i < decided.size(); ++i) {
+    const std::size_t j = i < 1050 ? i + 3 : i < 2050 ? i + 2 : i + 3;
+    decided[i] = static_cast<char>('0' + (sent[j] - '0' + 1) % 4);
+  }
+  decided[1500] = decided[1500] == '0' ? '1' : '0';  // one real error
+
+  TScoreSettings settings;
+  settings.Phases = 4;
+  const TScore score = ScoreDigits(decided, sent, settings);
+  EXPECT_EQ(score.Lag, 3);
+  EXPECT_EQ(score.Rotation, 1);
+  EXPECT_GT(score.Errors, 500);  // the middle third matches by chance only
+  EXPECT_EQ(score.Slips, 2);
+  EXPECT_EQ(score.ResyncCompared, 2950);
+  // Windows start at 50, 150, ...: both slips fall on window starts, so only
+  // the real error remains.
+  EXPECT_EQ(score.ResyncErrors, 1);
+
+  // One more symbol decided twice in the middle of window 1050..1149: that
+  // window keeps the better half, and the second slip moves one symbol into
+  // its window.
+  decided.insert(1100, 1, decided[1100]);
+  const TScore mid = ScoreDigits(decided, sent, settings);
+  EXPECT_EQ(mid.Slips, 3);
+  EXPECT_LE(mid.ResyncErrors, 1 + 50 + 1);
+}
+
 TEST(SymbolScore, NothingToCompareAfterTheSkip) {
   TScoreSettings settings;
   EXPECT_FALSE(ScoreDigits(std::string(50, '0'), std::string(500, '0'), settings).Aligned);
