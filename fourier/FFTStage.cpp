@@ -118,7 +118,12 @@ __attribute__((target("avx"))) std::size_t StageByFours(const StageRows& rows, s
   return k;
 }
 
-const bool kHasAvx = __builtin_cpu_supports("avx");  // decided once, at start-up
+// Decided once, at start-up; the explicit init makes the answer safe even if
+// this runs before the compiler's own feature probe.
+const bool kHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
 
 #endif
 
