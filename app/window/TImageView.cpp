@@ -12,7 +12,7 @@ TImageView::TImageView(int width, int height, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TImageView::ShowBitmap(const TBitmap& bitmap) {
+void TImageView::CopyBitmap(const TBitmap& bitmap) {
   const int width = std::min(bitmap.Width(), Image_.width());
   const int height = std::min(bitmap.Height(), Image_.height());
   const TColor* source = bitmap.Pixels().data();
@@ -21,6 +21,10 @@ void TImageView::ShowBitmap(const TBitmap& bitmap) {
     const TColor* from = source + static_cast<std::size_t>(y) * bitmap.Width();
     for (int x = 0; x < width; ++x) row[x] = ToRgb32(from[x]);
   }
+}
+
+void TImageView::ShowBitmap(const TBitmap& bitmap) {
+  CopyBitmap(bitmap);
   update();
 }
 

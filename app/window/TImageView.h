@@ -18,7 +18,10 @@ class TImageView : public QWidget {
   // A control of width x height pixels, black until the first ShowBitmap.
   TImageView(int width, int height, QWidget* parent);
 
-  // Copies the bitmap's pixels (clipped to the control) and schedules a repaint.
+  // Copies the bitmap's pixels (clipped to the control); the screen shows
+  // them at the next repaint.
+  void CopyBitmap(const TBitmap& bitmap);
+  // CopyBitmap, then schedules a repaint.
   void ShowBitmap(const TBitmap& bitmap);
   // What the control shows, pixel for pixel.
   const QImage& Image() const noexcept { return Image_; }

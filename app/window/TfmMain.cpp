@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <new>
@@ -24,14 +25,14 @@
 
 namespace {
 
-// A stand-in for the 8-point "MS Sans Serif" of the design: the first of
-// these families the system has, at 11 pixels (8 points at 96 dots per
-// inch). Pixels rather than points, because every control has a fixed pixel
-// size and the text must fit it whatever the screen's resolution.
+// A stand-in for the 8-point "MS Sans Serif" of the design at 11 pixels
+// (8 points at 96 dots per inch): that font where the system has it, else
+// DejaVu Sans, which every machine the program is built on has. Pixels
+// rather than points, because every control has a fixed pixel size.
 QFont WindowFont() {
   QFont font;
   font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+                    QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
@@ -43,10 +44,20 @@ void SetFontColour(QLabel* label, TColor colour) {
   label->setPalette(palette);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height, const char* text) {
+// The designed widths fit the captions in the designed font. A label sizes
+// itself to its caption, so where the stand-in font is wider the label grows
+// to the right instead of cutting the caption off.
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height, const char* text,
+                  bool bold = false) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
   label->setObjectName(QString::fromUtf8(name));
-  label->setGeometry(left, top, width, height);
+  if (bold) {
+    QFont font = parent->font();
+    font.setBold(true);
+    label->setFont(font);
+  }
+  const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+  label->setGeometry(left, top, std::max(width, textWidth), height);
   return label;
 }
 
@@ -100,15 +111,11 @@ void TfmMain::CreateControls() {
   Label4 = MakeLabel(this, "Label4", 8, 0, 114, 13, "Векторная диаграмма");
   Label5 = MakeLabel(this, "Label5", 0, 224, 80, 13, "Спектр сигнала");
   Label6 = MakeLabel(this, "Label6", 208, 40, 102, 13, "Полоса фильтра, Гц");
-  Label8 = MakeLabel(this, "Label8", 337, 12, 49, 13, "ЗАХВАТ");
+  Label8 = MakeLabel(this, "Label8", 337, 12, 49, 13, "ЗАХВАТ", true);
   Label9 = MakeLabel(this, "Label9", 400, 0, 122, 13, "Результат демодуляции");
-  Label10 = MakeLabel(this, "Label10", 337, 97, 49, 13, "ЗАХВАТ");
-  QFont lampFont = font();
-  lampFont.setBold(true);
-  for (QLabel* lamp : {Label8, Label10}) {
-    lamp->setFont(lampFont);
-    SetFontColour(lamp, clGray);
-  }
+  Label10 = MakeLabel(this, "Label10", 337, 97, 49, 13, "ЗАХВАТ", true);
+  SetFontColour(Label8, clGray);
+  SetFontColour(Label10, clGray);
 
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -227,6 +234,7 @@ void TfmMain::btStartClick() {
 
   const QPointer<QWidget> focused = focusWidget();
   SetRunning(true);
+  FrameClock_.invalidate();
   Guarded([&] { RunDemodulation(State_, fields, *this, Displays_.get()); });
   // After the last block the vector diagram has been cleared; after an error
   // what was drawn up to the fault stays.
@@ -247,6 +255,25 @@ void TfmMain::SetRunning(bool running) {
 void TfmMain::ShowImages() {
   imSpec->ShowBitmap(SpecBitmap_);
   imVec->ShowBitmap(VecBitmap_);
+}
+
+// Milliseconds between two repaints of the images during a run: about the
+// refresh period of a screen, which shows no more frames than that anyway.
+constexpr qint64 FrameMs = 15;
+
+void TfmMain::ShowRunImages() {
+  // Every block's picture goes into the image controls, but the screen is
+  // repainted from them at most once per frame. Repainting and flushing
+  // both images for every block cost 0.3 to 0.6 ms per block under an X
+  // server, twice the whole run's own work; once per frame it costs nothing
+  // that can be measured, and what the screen shows is the same.
+  imSpec->CopyBitmap(SpecBitmap_);
+  imVec->CopyBitmap(VecBitmap_);
+  if (!FrameClock_.isValid() || FrameClock_.elapsed() >= FrameMs) {
+    imSpec->update();
+    imVec->update();
+    FrameClock_.start();
+  }
 }
 
 bool TfmMain::CarrierTrackingOn() { return cbPLL->isChecked(); }
@@ -271,8 +298,8 @@ void TfmMain::AppendResultLine(const std::string& line) { Memo1->appendPlainText
 void TfmMain::SetProgress(int position) { ProgressBar1->setValue(position); }
 
 void TfmMain::ProcessMessages() {
-  // What the engine drew for this block reaches the screen here, once.
-  ShowImages();
+  // What the engine drew for this block reaches the window here.
+  ShowRunImages();
   QCoreApplication::processEvents();
 }
 

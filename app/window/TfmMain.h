@@ -5,6 +5,7 @@
 // and the window copies them to the screen once per block, when the run lets
 // it process its messages.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -93,6 +94,7 @@ class TfmMain : public QWidget, public TRunHost {
   template <class Body>
   void Guarded(Body&& body);
   void ShowImages();
+  void ShowRunImages();
   void SetRunning(bool running);
 
   std::unique_ptr<TDialogs> Dialogs_;     // open dialog and message boxes
@@ -102,6 +104,7 @@ class TfmMain : public QWidget, public TRunHost {
   std::unique_ptr<TRunDisplays> Displays_;  // from FormCreate on
   TColor CarrierLamp_ = clGray;           // font colour shown by Label8
   TColor ClockLamp_ = clGray;             // font colour shown by Label10
+  QElapsedTimer FrameClock_;              // since the images were last repainted during a run
   bool Running_ = false;                  // a run is in progress
   bool CloseAfterRun_ = false;            // the user closed the window during a run
   bool Closed_ = false;                   // FormClose has run

@@ -203,7 +203,17 @@ TEST_F(WindowTest, StartsWithTheDesignedControls) {
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.Widget->objectName().toStdString());
-    EXPECT_EQ(c.Widget->geometry(), c.Geometry);
+    if (auto* label = qobject_cast<QLabel*>(c.Widget)) {
+      // A label may grow to the right where the font on this system is
+      // wider than the designed one, never cut its caption off.
+      const QRect g = label->geometry();
+      EXPECT_EQ(g.topLeft(), c.Geometry.topLeft());
+      EXPECT_EQ(g.height(), c.Geometry.height());
+      EXPECT_GE(g.width(), c.Geometry.width());
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), g.width());
+    } else {
+      EXPECT_EQ(c.Widget->geometry(), c.Geometry);
+    }
     EXPECT_EQ(TextOf(c.Widget), c.Text);
     EXPECT_EQ(c.Widget->isEnabled(), c.Enabled);
   }
