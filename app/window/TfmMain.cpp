@@ -25,6 +25,10 @@
 
 namespace {
 
+// Milliseconds between two repaints of the images during a run: about the
+// refresh period of a screen, which shows no more frames than that anyway.
+constexpr qint64 FrameMs = 15;
+
 // A stand-in for the 8-point "MS Sans Serif" of the design at 11 pixels
 // (8 points at 96 dots per inch): that font where the system has it, else
 // DejaVu Sans, which every machine the program is built on has. Pixels
@@ -256,10 +260,6 @@ void TfmMain::ShowImages() {
   imSpec->ShowBitmap(SpecBitmap_);
   imVec->ShowBitmap(VecBitmap_);
 }
-
-// Milliseconds between two repaints of the images during a run: about the
-// refresh period of a screen, which shows no more frames than that anyway.
-constexpr qint64 FrameMs = 15;
 
 void TfmMain::ShowRunImages() {
   // Every block's picture goes into the image controls, but the screen is
