@@ -313,6 +313,11 @@ struct RunCase {
   bool Tracking;   // "АПЧ" checked
 };
 
+// Test names carry the parameter's printout: keep it readable and free of padding bytes.
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << (2 << c.ModulIndex) << " phases" << (c.Tracking ? ", tracking" : "");
+}
+
 class WindowRunTest : public WindowTest, public testing::WithParamInterface<RunCase> {};
 
 TEST_P(WindowRunTest, PutsTheEngineLineIntoTheMemo) {
@@ -349,7 +354,11 @@ TEST_P(WindowRunTest, PutsTheEngineLineIntoTheMemo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modulations, WindowRunTest,
-                         testing::Values(RunCase{0, false}, RunCase{1, true}, RunCase{2, false}));
+                         testing::Values(RunCase{0, false}, RunCase{1, true}, RunCase{2, false}),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                           return "Phases" + std::to_string(2 << info.param.ModulIndex) +
+                                  (info.param.Tracking ? "Tracking" : "");
+                         });
 
 TEST_F(WindowTest, ShowsEachBlockWhileTheButtonsRest) {
   Load(WritePsk("run.wav", 4, 3.0));
