@@ -157,7 +157,7 @@ void TfmMain::CreateControls() {
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // The result is one line of digits with no spaces. Wrapping at word
   // boundaries first looks for a break across the whole line and took 50 s
-  // for a million digits; wrapping anywhere lays them out in about 0.5 s.
+  // for a million digits; wrapping anywhere lays them out in 0.2 to 0.5 s.
   Memo1->setWordWrapMode(QTextOption::WrapAnywhere);
   Memo1->setReadOnly(true);
   Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
