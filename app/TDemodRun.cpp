@@ -245,6 +245,9 @@ TRunResult RunDemodulation(TMainState& state, const TRunFields& fields, TRunHost
   if (fields.ModulIndex < 0 || fields.ModulIndex > 2)
     throw std::invalid_argument("modulation index must be 0 (two phases), 1 (four) or 2 (eight), got " +
                                 std::to_string(fields.ModulIndex));
+  // The block length is the program's to set (1024 at start-up); without it
+  // the block loop would never advance.
+  if (Fourier::FFTSize < 1) throw std::logic_error("the block length Fourier::FFTSize has not been set");
   TDemodRun run(state, host, displays);
   return run.Run(fields);
 }
