@@ -218,15 +218,15 @@ class TDemodRun {
 
   // The receiver chain, declared so that an error on the way releases it in
   // the same order as the end of a run (members go in reverse order).
-  std::optional<TPSKDecoder> Decoder_;
-  std::optional<TAru> Agc_;
-  std::optional<TGenSinCosUpr> CarrierGen_;
-  std::optional<TIirLPF> LpfI_;
-  std::optional<TIirLPF> LpfQ_;
-  std::optional<TFIRFilter> BandPass_;
-  std::optional<TTaktSync> ClockSync_;
-  std::optional<TIIRFilter1> EnvFilter_;
-  std::optional<TCarrierLoop> Loop_;
+  std::optional<TPSKDecoder> Decoder_;     // nearest of 2, 4 or 8 points
+  std::optional<TAru> Agc_;                // analytic pair at magnitude 100
+  std::optional<TGenSinCosUpr> CarrierGen_;  // local carrier, amplitude 100, steered by FreqCorr
+  std::optional<TIirLPF> LpfI_;            // low-pass of the mixed in-phase channel
+  std::optional<TIirLPF> LpfQ_;            // low-pass of the mixed quadrature channel
+  std::optional<TFIRFilter> BandPass_;     // 30-tap receive filter around the carrier
+  std::optional<TTaktSync> ClockSync_;     // symbol strobe from the square wave
+  std::optional<TIIRFilter1> EnvFilter_;   // symbol-rate tone of the envelope, 20 Hz wide
+  std::optional<TCarrierLoop> Loop_;       // carrier loop and lock tests
 
   std::string ResultText_;    // the decided digits, in order
   double PrevEnv_ = 0.0;      // envelope filter output of the previous sample

@@ -34,6 +34,9 @@ struct TRunResult {
 // computes no spectrum. Throws EConvertError for a field that is not a number
 // and EMathError for a floating-point fault, ending the run at that step
 // (what was shown before stays); std::invalid_argument for a modulation index
-// outside 0..2, before anything is changed.
+// outside 0..2, and std::logic_error when Fourier::FFTSize (the block
+// length, 1024 from start-up) has not been set, both before anything is
+// changed. A host that asks to stop after a block's message processing ends
+// the run there with no result line and no lamp change.
 TRunResult RunDemodulation(TMainState& state, const TRunFields& fields, TRunHost& host,
                            TRunDisplays* displays);
