@@ -27,9 +27,6 @@ std::uint16_t Word16(const unsigned char* p) noexcept {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
-// (file size - 44) div 2, truncating toward zero; negative for 42 bytes or fewer.
-std::int64_t SampleCountFor(std::int64_t fileSize) noexcept { return (fileSize - 44) / 2; }
-
 [[noreturn]] void TooLarge() {
   throw EInOutError("File too large: more than " + std::to_string(kMaxSamples) + " samples", EFBIG);
 }
@@ -96,6 +93,18 @@ void ReadFully(int fd, void* buffer, std::size_t size) {
   }
 }
 
+// The decision shared by the file and the in-memory forms, from the file's
+// size and its first 44 bytes (zeros where the file is shorter): the sample
+// count, (size - 44) div 2, of an accepted file, or -1 for a refused one. A
+// file of 42 bytes or fewer is refused whatever its header, and a count
+// beyond the 32-bit range is an error rather than a wrapped number.
+std::int64_t AcceptedSampleCount(std::int64_t fileSize, const unsigned char (&header)[kHeaderSize]) {
+  if (fileSize <= 42 || !HeaderAccepted(header)) return -1;
+  const std::int64_t count = (fileSize - 44) / 2;
+  if (count > kMaxSamples) TooLarge();
+  return count;
+}
+
 }  // namespace
 
 bool HeaderAccepted(const unsigned char (&header)[44]) noexcept {
@@ -105,12 +114,10 @@ bool HeaderAccepted(const unsigned char (&header)[44]) noexcept {
 }
 
 TLoadOutcome DecodeRecording(const unsigned char* bytes, std::size_t size, TRecording& into) {
-  if (size <= 42) return TLoadOutcome::Refused;
   unsigned char header[kHeaderSize] = {};
-  std::memcpy(header, bytes, std::min(size, kHeaderSize));
-  if (!HeaderAccepted(header)) return TLoadOutcome::Refused;
-  const std::int64_t count = SampleCountFor(static_cast<std::int64_t>(size));
-  if (count > kMaxSamples) TooLarge();
+  if (size > 0) std::memcpy(header, bytes, std::min(size, kHeaderSize));
+  const std::int64_t count = AcceptedSampleCount(static_cast<std::int64_t>(size), header);
+  if (count < 0) return TLoadOutcome::Refused;
   std::vector<std::int16_t> samples = SampleArray(count);
   if (count > 0) std::memcpy(samples.data(), bytes + kHeaderSize, static_cast<std::size_t>(count) * 2);
   ToNativeOrder(samples.data(), samples.size());
@@ -127,15 +134,11 @@ TLoadOutcome LoadRecording(const std::string& path, TRecording& into) {
   if (::fstat(file.Fd, &info) != 0) SystemError(errno);
   // A folder opens for reading on some systems but holds no recording.
   if (S_ISDIR(info.st_mode)) SystemError(EISDIR);
-  const std::int64_t size = static_cast<std::int64_t>(info.st_size);
-  if (size <= 42) return TLoadOutcome::Refused;
 
   unsigned char header[kHeaderSize] = {};
   ReadFully(file.Fd, header, kHeaderSize);
-  if (!HeaderAccepted(header)) return TLoadOutcome::Refused;
-
-  const std::int64_t count = SampleCountFor(size);
-  if (count > kMaxSamples) TooLarge();
+  const std::int64_t count = AcceptedSampleCount(static_cast<std::int64_t>(info.st_size), header);
+  if (count < 0) return TLoadOutcome::Refused;
   // A fresh array, swapped in only once everything has been read: a failure
   // on the way leaves the held recording as it was.
   std::vector<std::int16_t> samples = SampleArray(count);
