@@ -2,18 +2,32 @@
 // bit for bit: both carry out the same IEEE double operations in the same
 // order on each value; only how many values share an instruction differs.
 //
-// - One by one: the plain form, used on every processor and for the
-//   butterflies left over when N/2 is not a multiple of four.
+// - One by one: the plain form, used on every processor, for stages with no
+//   pattern to use (N = 2) and for butterflies left over.
 // - AVX, when the processor has it (checked once at start-up; the rest of
-//   the program stays at the base instruction set): four butterflies per
-//   loop pass, one per register lane. It took the 1024-point transform
-//   from 6.6 to 5.0 us in bench_fourier (5.2x to 4.0x FFTW's estimate plan).
-//   A one-complex-per-SSE2-register form gained nothing over the plain one
-//   and was dropped. What is left is mostly the table look-ups and the
-//   128-bit loads and stores at table-given indices, about 14 instructions
-//   per butterfly.
+//   the program stays at the base instruction set): two butterflies per
+//   256-bit register, kept as (Re, Im) pairs as they lie in memory. InitFFT
+//   records per stage which butterflies have neighbouring elements
+//   (StageLayoutTable); the loops here only read that flag and the tables.
+//   Middle stages load and store two complex values at a time at the index
+//   the table gives for every second or fourth butterfly; the last stage
+//   pairs butterflies whose bit-reversed results are neighbours, so its
+//   stores are whole 256-bit stores too.
+//
+// History, 1024-point transform in bench_fourier: the first AVX form, four
+// butterflies per pass with one lane each and 128-bit loads and stores at
+// the eight table-given indices, took it from 6.6 to 5.0 us (5.2x to 4.0x
+// FFTW's estimate plan). Loading neighbours together took it from about
+// 5.5 to 3.5 us (4.1x to 2.6x, on the quieter core of this machine); what is
+// left is mostly the shuffles that spread the twiddle terms and the
+// arithmetic itself. A one-complex-per-SSE2-register form gained nothing
+// over the plain one and was dropped.
 
 #include "FFTStage.h"
+
+#include <cstdint>
+
+#include "FFTTables.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -54,68 +68,115 @@ void StageOneByOne(const StageRows& rows, std::size_t begin, std::size_t half,
 
 #if defined(KORVANE_FOURIER_X86)
 
-// Butterflies 0 .. 4 floor(half / 4) - 1, four per pass; returns where it
-// stopped. The four u (and the four v) are loaded as (Re, Im) pairs and
-// unpacked into a register of real parts and one of imaginary parts, lane q
-// holding butterfly k + q, so the arithmetic below is the one-by-one form
-// letter for letter, and the twiddle rows load straight into lanes. The
-// results are interleaved back into (Re, Im) pairs for the stores.
-template <bool Last>
-__attribute__((target("avx"))) std::size_t StageByFours(const StageRows& rows, std::size_t half,
-                                                        const TComplex* src, TComplex* dst,
-                                                        const std::uint16_t* bitRev,
-                                                        double invN) noexcept {
-  const __m256d scale = _mm256_set1_pd(invN);
+// Two butterflies kept as they lie in memory: u = (u0, u1) and v = (v0, v1),
+// each register (Re, Im, Re, Im), with their twiddle terms spread to match,
+// sinPair = (sin t0, sin t0, sin t1, sin t1) and
+// cosPair = (cos t0 - sin t0, cos t0 + sin t0, cos t1 - sin t1, cos t1 + sin t1).
+// S and D come straight out; a horizontal subtraction of D from itself
+// gives each butterfly's T = D.Re - D.Im in both of its lanes, so M sits
+// beside both D.Re and D.Im. Every value the stores see comes from the same
+// operations in the same order as the one-by-one form, and no lane computes
+// anything else (so the floating-point flags raised are the same too).
+struct TwoResults {
+  __m256d s;  // (S0, S1)
+  __m256d y;  // (Y0, Y1)
+};
+
+__attribute__((target("avx"), always_inline)) inline TwoResults TwoButterflies(
+    __m256d u, __m256d v, __m256d sinPair, __m256d cosPair) noexcept {
+  const __m256d s = _mm256_add_pd(u, v);
+  const __m256d d = _mm256_sub_pd(u, v);
+  const __m256d t = _mm256_hsub_pd(d, d);
+  const __m256d m = _mm256_mul_pd(t, sinPair);
+  const __m256d y = _mm256_add_pd(_mm256_mul_pd(d, cosPair), m);
+  return TwoResults{s, y};
+}
+
+// The twiddle terms of butterflies k and k + 1, spread for TwoButterflies.
+struct AdjacentTwiddles {
+  __m256d sinPair, cosPair;
+};
+
+__attribute__((target("avx"), always_inline)) inline AdjacentTwiddles TwiddlesOf(
+    const double* sinT, const double* cosMinusSin, const double* cosPlusSin,
+    std::size_t k) noexcept {
+  const __m256d s = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(sinT + k));
+  const __m256d cm = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(cosMinusSin + k));
+  const __m256d cp = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(cosPlusSin + k));
+  return AdjacentTwiddles{_mm256_permute_pd(s, 0xC), _mm256_shuffle_pd(cm, cp, 0xC)};
+}
+
+// A middle stage laid out in runs of two or four: butterflies k and k + 1
+// (k even) have their first elements side by side and their second
+// elements side by side, so each pair of u and each pair of v is one 256-bit
+// load and each result pair one 256-bit store at the index the table gives
+// for k. In runs of four the same holds for k + 2 and k + 3 two elements
+// further on, so the table is read once per four butterflies. The rows are
+// copied to locals: the stores could otherwise alias them and force a reload
+// every pass.
+template <bool Fours>
+__attribute__((target("avx"))) std::size_t StageInRuns(const StageRows& rows, std::size_t half,
+                                                       const TComplex* src,
+                                                       TComplex* dst) noexcept {
+  const std::uint16_t* const first = rows.first;
+  const std::uint16_t* const second = rows.second;
+  const double* const sinT = rows.sinT;
+  const double* const cosMinusSin = rows.cosMinusSin;
+  const double* const cosPlusSin = rows.cosPlusSin;
   std::size_t k = 0;
   for (; k + 4 <= half; k += 4) {
-    const std::size_t a1 = rows.first[k], a2 = rows.second[k];
-    const std::size_t b1 = rows.first[k + 1], b2 = rows.second[k + 1];
-    const std::size_t c1 = rows.first[k + 2], c2 = rows.second[k + 2];
-    const std::size_t d1 = rows.first[k + 3], d2 = rows.second[k + 3];
-    // (a, c) and (b, d) pairs: unpacking them gives lanes a, b, c, d.
-    const __m256d uAC = _mm256_loadu2_m128d(&src[c1].Re, &src[a1].Re);
-    const __m256d uBD = _mm256_loadu2_m128d(&src[d1].Re, &src[b1].Re);
-    const __m256d vAC = _mm256_loadu2_m128d(&src[c2].Re, &src[a2].Re);
-    const __m256d vBD = _mm256_loadu2_m128d(&src[d2].Re, &src[b2].Re);
-    const __m256d uRe = _mm256_unpacklo_pd(uAC, uBD);
-    const __m256d uIm = _mm256_unpackhi_pd(uAC, uBD);
-    const __m256d vRe = _mm256_unpacklo_pd(vAC, vBD);
-    const __m256d vIm = _mm256_unpackhi_pd(vAC, vBD);
-
-    __m256d sRe = _mm256_add_pd(uRe, vRe);
-    __m256d sIm = _mm256_add_pd(uIm, vIm);
-    const __m256d dRe = _mm256_sub_pd(uRe, vRe);
-    const __m256d dIm = _mm256_sub_pd(uIm, vIm);
-    const __m256d t = _mm256_sub_pd(dRe, dIm);
-    const __m256d m = _mm256_mul_pd(t, _mm256_loadu_pd(rows.sinT + k));
-    __m256d yRe = _mm256_add_pd(_mm256_mul_pd(dRe, _mm256_loadu_pd(rows.cosMinusSin + k)), m);
-    __m256d yIm = _mm256_add_pd(_mm256_mul_pd(dIm, _mm256_loadu_pd(rows.cosPlusSin + k)), m);
-    if constexpr (Last) {
-      sRe = _mm256_mul_pd(sRe, scale);
-      sIm = _mm256_mul_pd(sIm, scale);
-      yRe = _mm256_mul_pd(yRe, scale);
-      yIm = _mm256_mul_pd(yIm, scale);
-    }
-
-    // Back to (Re, Im) pairs: the low halves are butterflies a and b, the
-    // high halves c and d.
-    const __m256d sAC = _mm256_unpacklo_pd(sRe, sIm);
-    const __m256d sBD = _mm256_unpackhi_pd(sRe, sIm);
-    const __m256d yAC = _mm256_unpacklo_pd(yRe, yIm);
-    const __m256d yBD = _mm256_unpackhi_pd(yRe, yIm);
-    if constexpr (Last) {
-      _mm256_storeu2_m128d(&dst[bitRev[c1]].Re, &dst[bitRev[a1]].Re, sAC);
-      _mm256_storeu2_m128d(&dst[bitRev[d1]].Re, &dst[bitRev[b1]].Re, sBD);
-      _mm256_storeu2_m128d(&dst[bitRev[c2]].Re, &dst[bitRev[a2]].Re, yAC);
-      _mm256_storeu2_m128d(&dst[bitRev[d2]].Re, &dst[bitRev[b2]].Re, yBD);
-    } else {
-      _mm256_storeu2_m128d(&dst[c1].Re, &dst[a1].Re, sAC);
-      _mm256_storeu2_m128d(&dst[d1].Re, &dst[b1].Re, sBD);
-      _mm256_storeu2_m128d(&dst[c2].Re, &dst[a2].Re, yAC);
-      _mm256_storeu2_m128d(&dst[d2].Re, &dst[b2].Re, yBD);
-    }
+    const std::size_t a1 = first[k], a2 = second[k];
+    const std::size_t c1 = Fours ? a1 + 2 : first[k + 2];
+    const std::size_t c2 = Fours ? a2 + 2 : second[k + 2];
+    const AdjacentTwiddles twAB = TwiddlesOf(sinT, cosMinusSin, cosPlusSin, k);
+    const AdjacentTwiddles twCD = TwiddlesOf(sinT, cosMinusSin, cosPlusSin, k + 2);
+    const TwoResults ab = TwoButterflies(_mm256_loadu_pd(&src[a1].Re), _mm256_loadu_pd(&src[a2].Re),
+                                         twAB.sinPair, twAB.cosPair);
+    const TwoResults cd = TwoButterflies(_mm256_loadu_pd(&src[c1].Re), _mm256_loadu_pd(&src[c2].Re),
+                                         twCD.sinPair, twCD.cosPair);
+    _mm256_storeu_pd(&dst[a1].Re, ab.s);
+    _mm256_storeu_pd(&dst[a2].Re, ab.y);
+    _mm256_storeu_pd(&dst[c1].Re, cd.s);
+    _mm256_storeu_pd(&dst[c2].Re, cd.y);
   }
   return k;
+}
+
+// The last stage laid out as neighbours paired across: butterfly k's u and v
+// are one 256-bit load, and so are those of butterfly k + N/4, whose results
+// land right after butterfly k's once bit-reversed. Each pass regroups the
+// two loads into (u, u') and (v, v') and stores S and Y of both butterflies
+// with one 256-bit store each. All N/2 butterflies are done here.
+__attribute__((target("avx"))) std::size_t LastStagePairedAcross(const StageRows& rows,
+                                                                 std::size_t half,
+                                                                 const TComplex* src,
+                                                                 TComplex* dst,
+                                                                 const std::uint16_t* bitRev,
+                                                                 double invN) noexcept {
+  const std::uint16_t* const first = rows.first;
+  const std::uint16_t* const second = rows.second;
+  const double* const sinT = rows.sinT;
+  const double* const cosMinusSin = rows.cosMinusSin;
+  const double* const cosPlusSin = rows.cosPlusSin;
+  const std::size_t quarter = half / 2;
+  const __m256d scale = _mm256_set1_pd(invN);
+  for (std::size_t k = 0; k < quarter; ++k) {
+    const std::size_t j = k + quarter;
+    const __m256d a = _mm256_loadu_pd(&src[first[k]].Re);  // (u, v)
+    const __m256d b = _mm256_loadu_pd(&src[first[j]].Re);  // (u', v')
+    const __m256d sinPair =
+        _mm256_blend_pd(_mm256_broadcast_sd(sinT + k), _mm256_broadcast_sd(sinT + j), 0xC);
+    const __m256d cosK = _mm256_blend_pd(_mm256_broadcast_sd(cosMinusSin + k),
+                                         _mm256_broadcast_sd(cosPlusSin + k), 0xA);
+    const __m256d cosJ = _mm256_blend_pd(_mm256_broadcast_sd(cosMinusSin + j),
+                                         _mm256_broadcast_sd(cosPlusSin + j), 0xA);
+    const TwoResults r =
+        TwoButterflies(_mm256_permute2f128_pd(a, b, 0x20), _mm256_permute2f128_pd(a, b, 0x31),
+                       sinPair, _mm256_blend_pd(cosK, cosJ, 0xC));
+    _mm256_storeu_pd(&dst[bitRev[first[k]]].Re, _mm256_mul_pd(r.s, scale));
+    _mm256_storeu_pd(&dst[bitRev[second[k]]].Re, _mm256_mul_pd(r.y, scale));
+  }
+  return half;
 }
 
 // Decided once, at start-up; the explicit init makes the answer safe even if
@@ -127,12 +188,39 @@ const bool kHasAvx = [] {
 
 #endif
 
+// The stage's entry in StageLayoutTable. The stage loops are handed a
+// stage's rows rather than its number, so the number is recovered from
+// where the first row lies in PairTable, once per stage; kScattered for
+// rows that are not a whole stage of the current tables.
+StageLayout LayoutOf(const StageRows& rows, std::size_t half) noexcept {
+  const std::size_t stageEntries = kPairRows * half;
+  const auto begin = reinterpret_cast<std::uintptr_t>(PairTable.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(rows.first);
+  if (stageEntries == 0 || at < begin ||
+      PairTable.size() != StageLayoutTable.size() * stageEntries) {
+    return kScattered;
+  }
+  const std::size_t offset = (at - begin) / sizeof(std::uint16_t);
+  const std::size_t s = offset / stageEntries;
+  if (offset % stageEntries != 0 || s >= StageLayoutTable.size()) return kScattered;
+  return static_cast<StageLayout>(StageLayoutTable[s]);
+}
+
 template <bool Last>
 void RunStage(const StageRows& rows, std::size_t half, const TComplex* src, TComplex* dst,
               const std::uint16_t* bitRev, double invN) noexcept {
   std::size_t k = 0;
 #if defined(KORVANE_FOURIER_X86)
-  if (kHasAvx) k = StageByFours<Last>(rows, half, src, dst, bitRev, invN);
+  if (kHasAvx) {
+    const StageLayout layout = LayoutOf(rows, half);
+    if (!Last && layout == kRunsOfFour) {
+      k = StageInRuns<true>(rows, half, src, dst);
+    } else if (!Last && layout == kRunsOfTwo) {
+      k = StageInRuns<false>(rows, half, src, dst);
+    } else if (Last && layout == kNeighboursPairedAcross) {
+      k = LastStagePairedAcross(rows, half, src, dst, bitRev, invN);
+    }
+  }
 #endif
   StageOneByOne<Last>(rows, k, half, src, dst, bitRev, invN);
 }

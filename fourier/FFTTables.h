@@ -8,6 +8,12 @@
 // stored flat with k running fastest, so a stage's row is one contiguous run
 // of N/2 entries and the transform walks every row front to back. Stage 0 is
 // allocated but never filled or read; stages 1 .. FFTOrder are the transform.
+//
+// StageLayoutTable records, per stage, a pattern InitFFT found in that
+// stage's pair rows, so that the transform can load neighbouring elements
+// together instead of one table-given index at a time. The pattern is read
+// from the finished pair table and checked for every butterfly of the stage;
+// the transform only ever reads the flag.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +29,21 @@ extern std::vector<std::uint16_t> PairTable;    // (FFTOrder + 1) x 2 x N/2 elem
 extern std::vector<double> TwiddleTable;        // (FFTOrder + 1) x 3 x N/2: row 0 sin t,
                                                 // row 1 cos t - sin t, row 2 cos t + sin t
 extern TArrComplex WorkArray;                   // FFTSize values: stages 1 .. FFTOrder - 1
+extern std::vector<std::uint8_t> StageLayoutTable;  // FFTOrder + 1 StageLayout values
+
+// How the butterflies of one stage lie in the element array (first and
+// second are the stage's two pair rows).
+enum StageLayout : std::uint8_t {
+  kScattered = 0,   // no pattern: each element at its own table-given index
+  kRunsOfTwo = 1,   // for every even k: first[k + 1] = first[k] + 1 and
+                    // second[k + 1] = second[k] + 1
+  kRunsOfFour = 2,  // for every k a multiple of 4 and q = 1, 2, 3:
+                    // first[k + q] = first[k] + q and second[k + q] = second[k] + q
+  kNeighboursPairedAcross = 3,  // N/2 even, and for every k < N/4 with j = k + N/4:
+                                // second[k] = first[k] + 1, second[j] = first[j] + 1,
+                                // BitRevTable[first[j]] = BitRevTable[first[k]] + 1 and
+                                // BitRevTable[second[j]] = BitRevTable[second[k]] + 1
+};
 
 inline constexpr std::size_t kPairRows = 2;     // rows per stage in PairTable
 inline constexpr std::size_t kTwiddleRows = 3;  // rows per stage in TwiddleTable

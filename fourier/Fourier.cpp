@@ -21,6 +21,7 @@ std::vector<std::uint16_t> BitRevTable;
 std::vector<std::uint16_t> PairTable;
 std::vector<double> TwiddleTable;
 TArrComplex WorkArray;
+std::vector<std::uint8_t> StageLayoutTable;
 
 namespace {
 
@@ -65,6 +66,43 @@ void FillStageTables() {
   }
 }
 
+// Finds, for each stage of the finished pair table, the pattern the
+// transform can use to load neighbouring elements together (FFTTables.h).
+void FillStageLayouts() {
+  const std::size_t half = static_cast<std::size_t>(FFTSize) / 2;
+  StageLayoutTable.assign(FFTOrder + 1u, kScattered);
+  for (std::size_t s = 1; s <= FFTOrder; ++s) {
+    const std::uint16_t* first = PairTable.data() + PairIndex(s, 0, 0, half);
+    const std::uint16_t* second = PairTable.data() + PairIndex(s, 1, 0, half);
+    bool runsOfTwo = half % 2 == 0;
+    bool runsOfFour = half % 4 == 0;
+    for (std::size_t k = 0; k < half; ++k) {
+      // Butterfly k against the one that starts its run of four or of two.
+      const std::size_t q = k % 4;
+      if (first[k] != first[k - q] + q || second[k] != second[k - q] + q) runsOfFour = false;
+      if (k % 2 == 1 && (first[k] != first[k - 1] + 1 || second[k] != second[k - 1] + 1)) {
+        runsOfTwo = false;
+      }
+    }
+    // Only the last stage stores through BitRevTable, so only there does
+    // the second pattern count.
+    bool pairedAcross = s == FFTOrder && half % 2 == 0;
+    for (std::size_t k = 0; pairedAcross && k < half / 2; ++k) {
+      const std::size_t j = k + half / 2;
+      pairedAcross = second[k] == first[k] + 1 && second[j] == first[j] + 1 &&
+                     BitRevTable[first[j]] == BitRevTable[first[k]] + 1 &&
+                     BitRevTable[second[j]] == BitRevTable[second[k]] + 1;
+    }
+    if (runsOfFour) {
+      StageLayoutTable[s] = kRunsOfFour;
+    } else if (runsOfTwo) {
+      StageLayoutTable[s] = kRunsOfTwo;
+    } else if (pairedAcross) {
+      StageLayoutTable[s] = kNeighboursPairedAcross;
+    }
+  }
+}
+
 }  // namespace
 
 void InitFFT(std::int32_t n, int winType) {
@@ -85,6 +123,7 @@ void InitFFT(std::int32_t n, int winType) {
     BitRevTable[static_cast<std::size_t>(i)] = BitReverse(static_cast<std::uint16_t>(i));
   }
   FillStageTables();
+  FillStageLayouts();
 }
 
 std::uint16_t BitReverse(std::uint16_t i) noexcept {
@@ -103,6 +142,8 @@ void DoneFFT() {
   PairTable.shrink_to_fit();
   TwiddleTable.clear();
   TwiddleTable.shrink_to_fit();
+  StageLayoutTable.clear();
+  StageLayoutTable.shrink_to_fit();
 }
 
 }  // namespace Fourier

@@ -135,7 +135,9 @@ TEST_F(FFTTest, MatchesDirectTransformForEveryLengthUpTo1024) {
 }
 
 TEST_F(FFTTest, ProductionLoopIsBitIdenticalToTheLiteralButterflies) {
-  for (const std::int32_t n : {2, 4, 8, 16, 1024}) {  // below, at and above four butterflies
+  // Every stage layout the faster loops use (see StageLayoutsFoundByInit),
+  // with and without butterflies left over, up to the largest length.
+  for (const std::int32_t n : {2, 4, 8, 16, 32, 1024, 65536}) {
     SCOPED_TRACE(testing::Message() << "N = " << n);
     Fourier::InitFFT(n, 3);
     const TArrComplex x = RandomBlock(static_cast<std::size_t>(n), 99u);
@@ -143,6 +145,29 @@ TEST_F(FFTTest, ProductionLoopIsBitIdenticalToTheLiteralButterflies) {
     Fourier::FFT(fast);
     LiteralTransform(literal);
     EXPECT_TRUE(SameBits(fast, literal));
+  }
+}
+
+// Which butterflies the transform may load together, per stage. A stage
+// with half span H >= 4 has runs of four, H = 2 runs of two, and the last
+// stage (H = 1) pairs butterfly k with k + N/4, whose results land next to
+// each other after bit reversal. N = 2 has no pattern to use.
+TEST_F(FFTTest, StageLayoutsFoundByInit) {
+  using Fourier::StageLayout;
+  for (const std::int32_t n : {2, 4, 8, 1024, 65536}) {
+    SCOPED_TRACE(testing::Message() << "N = " << n);
+    Fourier::InitFFT(n, 0);
+    const std::size_t order = Fourier::FFTOrder;
+    ASSERT_EQ(Fourier::StageLayoutTable.size(), order + 1);
+    EXPECT_EQ(Fourier::StageLayoutTable[0], Fourier::kScattered) << "stage 0 is not used";
+    for (std::size_t s = 1; s <= order; ++s) {
+      const std::size_t halfSpan = static_cast<std::size_t>(n) >> s;
+      const StageLayout expected = n == 2           ? Fourier::kScattered
+                                   : halfSpan >= 4 ? Fourier::kRunsOfFour
+                                   : halfSpan == 2 ? Fourier::kRunsOfTwo
+                                                   : Fourier::kNeighboursPairedAcross;
+      EXPECT_EQ(Fourier::StageLayoutTable[s], expected) << "stage " << s;
+    }
   }
 }
 
@@ -309,6 +334,7 @@ TEST_F(FFTTest, TransformWithoutTablesLeavesTheArrayAlone) {
   EXPECT_TRUE(Fourier::BitRevTable.empty());
   EXPECT_TRUE(Fourier::PairTable.empty());
   EXPECT_TRUE(Fourier::TwiddleTable.empty());
+  EXPECT_TRUE(Fourier::StageLayoutTable.empty());
   EXPECT_EQ(Fourier::WinTable, window);
   EXPECT_EQ(Fourier::WorkArray.size(), 16u);
   EXPECT_EQ(Fourier::FFTSize, 16);
@@ -329,6 +355,7 @@ TEST_F(FFTTest, RefusedLengthsLeaveEverythingAsItWas) {
   const std::vector<std::uint16_t> bitRev = Fourier::BitRevTable;
   const std::vector<std::uint16_t> pairs = Fourier::PairTable;
   const std::vector<double> twiddles = Fourier::TwiddleTable;
+  const std::vector<std::uint8_t> layouts = Fourier::StageLayoutTable;
   const std::size_t workSize = Fourier::WorkArray.size();
 
   for (const std::int32_t n : {-8, 0, 1, 3, 6, 1000, 65537, 131072}) {
@@ -345,6 +372,7 @@ TEST_F(FFTTest, RefusedLengthsLeaveEverythingAsItWas) {
     EXPECT_EQ(Fourier::BitRevTable, bitRev);
     EXPECT_EQ(Fourier::PairTable, pairs);
     EXPECT_EQ(Fourier::TwiddleTable, twiddles);
+    EXPECT_EQ(Fourier::StageLayoutTable, layouts);
     EXPECT_EQ(Fourier::WorkArray.size(), workSize);
   }
 }

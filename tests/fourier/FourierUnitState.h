@@ -13,5 +13,6 @@ inline void ResetFourierUnit() {
   Fourier::BitRevTable.clear();
   Fourier::PairTable.clear();
   Fourier::TwiddleTable.clear();
+  Fourier::StageLayoutTable.clear();
   Fourier::WorkArray.clear();
 }
