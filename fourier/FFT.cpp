@@ -30,7 +30,8 @@ bool TablesReady() noexcept {
   const std::size_t half = n / 2;
   return BitRevTable.size() == n && WorkArray.size() >= n &&
          PairTable.size() == (FFTOrder + 1u) * kPairRows * half &&
-         TwiddleTable.size() == (FFTOrder + 1u) * kTwiddleRows * half;
+         TwiddleTable.size() == (FFTOrder + 1u) * kTwiddleRows * half &&
+         StageLayoutTable.size() == FFTOrder + 1u;
 }
 
 }  // namespace
@@ -49,12 +50,14 @@ void FFT(TArrComplex& a) {
 
   for (std::size_t s = 1; s <= last; ++s) {
     // Row pointers are taken once per stage, so the butterfly loops walk
-    // five contiguous rows with no index arithmetic and no bounds checks.
+    // five contiguous rows with no index arithmetic and no bounds checks;
+    // the stage's layout flag picks the loop.
     const StageRows rows{PairTable.data() + PairIndex(s, 0, 0, half),
                          PairTable.data() + PairIndex(s, 1, 0, half),
                          TwiddleTable.data() + TwiddleIndex(s, 0, 0, half),
                          TwiddleTable.data() + TwiddleIndex(s, 1, 0, half),
-                         TwiddleTable.data() + TwiddleIndex(s, 2, 0, half)};
+                         TwiddleTable.data() + TwiddleIndex(s, 2, 0, half),
+                         static_cast<StageLayout>(StageLayoutTable[s])};
     const TComplex* const src = (s == 1) ? out : work;
     if (s < last) {
       RunMiddleStage(rows, half, src, work);

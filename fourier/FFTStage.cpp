@@ -188,31 +188,13 @@ const bool kHasAvx = [] {
 
 #endif
 
-// The stage's entry in StageLayoutTable. The stage loops are handed a
-// stage's rows rather than its number, so the number is recovered from
-// where the first row lies in PairTable, once per stage; kScattered for
-// rows that are not a whole stage of the current tables.
-StageLayout LayoutOf(const StageRows& rows, std::size_t half) noexcept {
-  const std::size_t stageEntries = kPairRows * half;
-  const auto begin = reinterpret_cast<std::uintptr_t>(PairTable.data());
-  const auto at = reinterpret_cast<std::uintptr_t>(rows.first);
-  if (stageEntries == 0 || at < begin ||
-      PairTable.size() != StageLayoutTable.size() * stageEntries) {
-    return kScattered;
-  }
-  const std::size_t offset = (at - begin) / sizeof(std::uint16_t);
-  const std::size_t s = offset / stageEntries;
-  if (offset % stageEntries != 0 || s >= StageLayoutTable.size()) return kScattered;
-  return static_cast<StageLayout>(StageLayoutTable[s]);
-}
-
 template <bool Last>
 void RunStage(const StageRows& rows, std::size_t half, const TComplex* src, TComplex* dst,
               const std::uint16_t* bitRev, double invN) noexcept {
   std::size_t k = 0;
 #if defined(KORVANE_FOURIER_X86)
   if (kHasAvx) {
-    const StageLayout layout = LayoutOf(rows, half);
+    const StageLayout layout = rows.layout;
     if (!Last && layout == kRunsOfFour) {
       k = StageInRuns<true>(rows, half, src, dst);
     } else if (!Last && layout == kRunsOfTwo) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FFTTables.h"
 #include "TComplex.h"
 
 namespace Fourier {
@@ -22,6 +23,7 @@ struct StageRows {
   const double* sinT;           // sin t, N/2 entries
   const double* cosMinusSin;    // cos t - sin t, N/2 entries
   const double* cosPlusSin;     // cos t + sin t, N/2 entries
+  StageLayout layout;           // how the stage's pairs lie, as InitFFT found it
 };
 
 // A stage before the last. src and dst may be the same array: each butterfly
