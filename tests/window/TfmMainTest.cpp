@@ -372,8 +372,8 @@ TEST_F(WindowTest, ShowsEachBlockWhileTheButtonsRest) {
     EXPECT_FALSE(Form->btStart->isEnabled());
     EXPECT_FALSE(Form->btFileOpen->isEnabled());
     // The carrier marker with the defaults: the whole of column 180.
-    const QImage& spec = Form->imSpec->Image();
-    for (int y = 0; y < spec.height(); ++y) ASSERT_EQ(spec.pixel(180, y), red) << "row " << y;
+    const QImage& spectrum = Form->imSpec->Image();
+    for (int y = 0; y < spectrum.height(); ++y) ASSERT_EQ(spectrum.pixel(180, y), red) << "row " << y;
     EXPECT_EQ(Form->ProgressBar1->value(),
               static_cast<int>(std::nearbyint(block * 1024.0 / sampleCount * 100.0)));
     // Exactly this block's strobe points are yellow on black.
