@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <vector>
+#include "BlockFormCheck.h"
 
 namespace {
 
@@ -65,30 +66,7 @@ TEST(TAru, BlockFormMatchesPerSample) {
   // A tone with noise and a silent stretch, so the 0.1 floor takes part.
   for (std::size_t t = 0; t < x.size(); ++t) x[t] = (t >= 4000 && t < 4600) ? 0.0 : 1000.0 * std::cos(0.3 * t) + noise(rng);
   TAru plain(200, 8000, 100), block(200, 8000, 100);
-  std::vector<double> I(x.size()), Q(x.size());
-  std::size_t pos = 0;
-  bool mixPlain = false;
-  for (std::int32_t n : {0, 1, 2, 3, 17, 1023, 1024, 1025, 2500}) {
-    for (int rep = 0; rep < 2; ++rep) {
-      SCOPED_TRACE(testing::Message() << "block of " << n << " at " << pos);
-      block.ProcessBlock(&x[pos], &I[pos], &Q[pos], n);
-      for (std::int32_t i = 0; i < n; ++i) {
-        double pi, pq;
-        plain.Process(x[pos + i], pi, pq);
-        ASSERT_EQ(I[pos + i], pi) << "i " << i;
-        ASSERT_EQ(Q[pos + i], pq) << "i " << i;
-      }
-      pos += static_cast<std::size_t>(n);
-      mixPlain = !mixPlain;
-      for (int i = 0; mixPlain && i < 3; ++i, ++pos) {
-        double bi, bq, pi, pq;
-        block.Process(x[pos], bi, bq);
-        plain.Process(x[pos], pi, pq);
-        ASSERT_EQ(bi, pi);
-        ASSERT_EQ(bq, pq);
-      }
-    }
-  }
+  ExpectPairBlockFormMatchesPerSample(plain, block, x, {0, 1, 2, 3, 17, 1023, 1024, 1025, 2500});
 }
 
 TEST(TAru, BlockFormWorksInPlace) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/EMathError.h"
+#include "BlockFormCheck.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ constexpr double kSevenDecimals = 5e-8;
 // shows as 0.055 to fifteen significant digits.
 constexpr double kCentreTol = 1e-17;
 
-std::vector<double> RandomSignal(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-1000.0, 1000.0);
-  std::vector<double> x(n);
-  for (double& v : x) v = dist(rng);
-  return x;
-}
 
 TEST(TFIRFilter, DesignsQuotedTaps) {
   struct Case {

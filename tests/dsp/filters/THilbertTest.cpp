@@ -5,16 +5,10 @@
 #include <cmath>
 #include <random>
 #include <vector>
+#include "BlockFormCheck.h"
 
 namespace {
 
-std::vector<double> RandomSignal(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-1000.0, 1000.0);
-  std::vector<double> x(n);
-  for (double& v : x) v = dist(rng);
-  return x;
-}
 
 TEST(HilbertTable, AntisymmetricAsPrinted) {
   EXPECT_EQ(HilbertTable[17], 0.0);
@@ -75,31 +69,8 @@ TEST(THilbert, ToneBecomesAnalytic) {
 
 TEST(THilbert, BlockFormMatchesPerSample) {
   THilbert plain, block;
-  const std::vector<double> x = RandomSignal(12000, 4);
-  std::vector<double> I(x.size()), Q(x.size());
-  std::size_t pos = 0;
-  bool mixPlain = false;
-  for (std::int32_t n : {0, 1, 2, 3, 15, 16, 17, 35, 36, 1023, 1024, 1025, 2500}) {
-    for (int rep = 0; rep < 2; ++rep) {
-      SCOPED_TRACE(testing::Message() << "block of " << n << " at " << pos);
-      block.ProcessBlock(&x[pos], &I[pos], &Q[pos], n);
-      for (std::int32_t i = 0; i < n; ++i) {
-        double pi, pq;
-        plain.Process(x[pos + i], pi, pq);
-        ASSERT_EQ(I[pos + i], pi) << "i " << i;
-        ASSERT_EQ(Q[pos + i], pq) << "i " << i;
-      }
-      pos += static_cast<std::size_t>(n);
-      mixPlain = !mixPlain;
-      for (int i = 0; mixPlain && i < 3; ++i, ++pos) {
-        double bi, bq, pi, pq;
-        block.Process(x[pos], bi, bq);
-        plain.Process(x[pos], pi, pq);
-        ASSERT_EQ(bi, pi);
-        ASSERT_EQ(bq, pq);
-      }
-    }
-  }
+  ExpectPairBlockFormMatchesPerSample(plain, block, RandomSignal(12000, 4),
+                                      {0, 1, 2, 3, 15, 16, 17, 35, 36, 1023, 1024, 1025, 2500});
 }
 
 }  // namespace
