@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <vector>
+
 #include "BlockFormCheck.h"
 
 namespace {
