@@ -32,6 +32,8 @@
 
 inline constexpr int GenSampleRate = 8000;  // Hz, the only rate the receiver accepts
 
+enum class TGenPulse { Rect, RootRaisedCosine };
+
 struct TPskSettings {
   int Phases = 2;                  // M: 2, 4 or 8
   double CarrierHz = 1800.0;       // fc, Hz
@@ -42,6 +44,14 @@ struct TPskSettings {
   std::optional<double> EsN0dB;    // symbol energy to noise density, dB; none: no noise
   double OffsetHz = 0.0;           // df, carrier frequency offset, Hz
   double InitialPhaseDeg = 0.0;    // phi0, degrees
+  // Real-world impairments; the defaults give exactly the original signal.
+  double SampleRate = 8000.0;      // Fs, Hz
+  TGenPulse Pulse = TGenPulse::Rect;  // symbol pulse shape
+  double Rolloff = 0.35;           // excess bandwidth of the root-raised-cosine pulse, 0 < a <= 1
+  double ClockOffsetPpm = 0.0;     // symbol clock error against the sample clock, parts per million
+  double TimingOffset = 0.0;       // first symbol boundary delayed by this fraction of a symbol, 0..1
+  double LeadingSilence = 0.0;     // seconds of silence (noise only) before the signal
+  double TrailingSilence = 0.0;    // seconds of silence (noise only) after it
 };
 
 struct TPskSignal {

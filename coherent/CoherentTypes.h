@@ -1,0 +1,94 @@
+#pragma once
+// The values the coherent receiver passes between its two passes and hands
+// to its callers. The receiver sees the whole recording: the first pass
+// estimates what the signal is (carrier, symbol rate, phases, pulse), the
+// second demodulates it with those values.
+//
+// Frequencies are in hertz of the input recording; phases in radians;
+// digit k stands for the angle 2 pi k / M counter-clockwise, up to the
+// rotation the receiver chose (it knows the carrier only modulo 2 pi / M).
+
+#include <complex>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace coherent {
+
+using TSample = std::complex<float>;
+
+enum class TPulse { Rect, RootRaisedCosine };
+
+// A recording as the receiver takes it: real samples (a sound card's
+// pass-band signal) or complex baseband (I/Q from a radio), at any rate
+// from 4000 to 192000 Hz.
+struct TRecording {
+  double SampleRate = 8000.0;       // Hz
+  bool Complex = false;             // Iq holds the samples, not Real
+  std::vector<float> Real;          // pass-band samples, any scale
+  std::vector<TSample> Iq;          // complex baseband samples, any scale
+  std::size_t Size() const noexcept { return Complex ? Iq.size() : Real.size(); }
+};
+
+// What the signal is. For a complex recording CarrierHz is the offset from
+// its centre and may be negative.
+struct TSignalParams {
+  double CarrierHz = 1800.0;        // Hz
+  double SymbolRate = 200.0;        // baud
+  int Phases = 2;                   // M: 2, 4 or 8
+  TPulse Pulse = TPulse::RootRaisedCosine;
+  double Rolloff = 0.35;            // excess bandwidth of the raised-cosine pulse, 0..1
+};
+
+// What the caller knows; every empty field is estimated. A given carrier or
+// symbol rate is nominal: the receiver still refines it within a small range
+// (a quarter of the symbol rate, at most +-50 Hz, for the carrier).
+struct THints {
+  std::optional<double> CarrierHz;
+  std::optional<double> SymbolRate;
+  std::optional<int> Phases;
+  std::optional<TPulse> Pulse;
+  std::optional<double> Rolloff;
+};
+
+// The first pass's answer. Confidence values run from 0 (a guess) to 1
+// (certain); Found is false when no PSK signal was seen, and then Seen says
+// what was (the strongest tone, the noise level).
+struct TEstimate {
+  bool Found = false;
+  std::string Seen;                 // plain words for the user when !Found
+  TSignalParams Params;
+  double EsN0dB = 0.0;              // symbol energy over noise density
+  double CarrierConfidence = 0.0;
+  double RateConfidence = 0.0;
+  double PhasesConfidence = 0.0;
+  double PulseConfidence = 0.0;
+  double Confidence = 0.0;          // the smallest of the four
+};
+
+// One decided symbol of the second pass.
+struct TSymbol {
+  std::int64_t SamplePos = 0;       // input sample index of the symbol's centre
+  float I = 0.0f, Q = 0.0f;         // the matched-filter point after carrier and gain correction, unit circle
+  float PhaseError = 0.0f;          // radians from the decided point
+  char Digit = '0';
+  bool CarrierLocked = false;
+  bool ClockLocked = false;
+};
+
+struct TDemodOptions {
+  bool Differential = false;        // each digit the phase change from the previous symbol
+  bool KeepSymbols = false;         // fill TCoherentResult::Symbols (for the CSV log and the window)
+};
+
+struct TCoherentResult {
+  TEstimate Estimate;               // the values the second pass used, refined by it
+  std::string Digits;               // one character per decided symbol
+  std::vector<TSymbol> Symbols;     // when asked for
+  int Rotation = 0;                 // multiple of 2 pi / M removed from the carrier phase
+  double EvmPercent = 0.0;          // RMS error vector over the decided points
+  std::int64_t Slips = 0;           // ambiguity jumps the phase unwrapping had to resolve
+};
+
+}  // namespace coherent
