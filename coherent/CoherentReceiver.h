@@ -1,0 +1,50 @@
+#pragma once
+// The coherent receiver: it sees the whole recording, so it estimates first
+// and demodulates second.
+//
+//   EstimateSignal   (first pass)  finds the band, brings it to complex
+//                                  baseband once, and estimates carrier,
+//                                  symbol rate, phases, pulse and Es/N0
+//   DemodulateBaseband (second pass) matched filter, symbol timing, carrier
+//                                  phase over the whole file, decisions
+//   Receive          both, for callers that start from a recording
+
+#include <functional>
+
+#include "coherent/CoherentTypes.h"
+
+namespace coherent {
+
+// The signal brought to complex baseband: Samples[n] is the input around
+// CenterHz, shifted to 0 Hz, low-pass filtered and decimated to SampleRate.
+// Input sample position of baseband sample n: n * InputRate / SampleRate + DelayInput.
+struct TBaseband {
+  std::vector<TSample> Samples;
+  double SampleRate = 0.0;          // Hz of Samples
+  double InputRate = 0.0;           // Hz of the recording
+  double CenterHz = 0.0;            // input frequency that sits at 0 Hz
+  double DelayInput = 0.0;          // filter delay, input samples
+};
+
+// Progress from 0 to 1; returning false asks the receiver to stop (it then
+// throws TStopped). May be empty.
+using TProgress = std::function<bool(double fraction)>;
+struct TStopped {};
+
+// First pass. Fills baseband (when not null) with the signal brought down
+// around the estimated carrier, for the second pass. Throws
+// std::invalid_argument for a sample rate outside 4000..192000 Hz or a hint
+// out of range (phases other than 2, 4, 8; a non-positive rate).
+TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBaseband* baseband,
+                         const TProgress& progress = {});
+
+// Second pass, on the baseband of the first.
+TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& estimate,
+                                   const TDemodOptions& options, const TProgress& progress = {});
+
+// Both passes. Result.Estimate.Found is false (and Digits empty) when no PSK
+// signal was found.
+TCoherentResult Receive(const TRecording& recording, const THints& hints, const TDemodOptions& options,
+                        const TProgress& progress = {});
+
+}  // namespace coherent
