@@ -155,10 +155,11 @@ struct TCarrierFind {
 // The carrier and the number of phases: the smallest M of 2, 4, 8 whose
 // M-th power shows a line within the searched offsets (low, high), on the
 // baseband filtered with the pulse.
-TCarrierFind FindCarrier(TFilteredSeries& series, double rate, std::optional<int> phases, double low, double high,
-                         const TProgress& progress) {
+TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate, std::optional<int> phases,
+                         double low, double high, const TProgress& progress) {
   const std::size_t n = series.Size();
   TSpectralLineSearch search;
+  search.CombSpacingHz = symbolRate;
   search.FftSize = SpectrumSize(kLineFftSize, n, 4, 256);
   search.MaxSegments = kLineSegments;
   TCarrierFind found;
@@ -217,7 +218,7 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   }
 
   // The band, from the input's spectrum.
-  const std::size_t size = SpectrumSize(static_cast<std::size_t>(fs / kBandBinHz), n, 8, 64);
+  const std::size_t size = SpectrumSize(static_cast<std::size_t>(fs / kBandBinHz), n, 3, 64);
   const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
                                                     : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
   Report(progress, kSpectrumDone);
@@ -309,7 +310,7 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   TCarrierFind carrier;
   {
     TFilteredSeries matched(z.Samples, activity.First, active, pulseFilter);
-    carrier = FindCarrier(matched, fb, hints.Phases, low, high, progress);
+    carrier = FindCarrier(matched, fb, symbolRate, hints.Phases, low, high, progress);
   }
   if (carrier.Phases == 0 && !hints.Phases) {
     e.Seen = Printf("no PSK line (a band at %.1f Hz, about %.0f Hz wide)", band.CenterHz, band.WidthHz);

@@ -15,6 +15,7 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr std::size_t kFloorHalfWidth = 32;  // bins each side for the local floor
 constexpr std::size_t kLineHalfWidth = 3;    // bins each side left out of the floor (Hann lobe)
+constexpr std::ptrdiff_t kCombReach = 2;     // comb teeth each side weighed for its centre
 constexpr std::size_t kBlocksPerBin = 8;     // fine decimation: the summed series' rate in coarse bins
 constexpr std::size_t kChunk = 1 << 14;      // series samples read at once in the fine pass
 constexpr std::size_t kMaxFineSamples = 1 << 18;  // the fine pass reads at most this many
@@ -84,6 +85,35 @@ TSpectralLine FindSpectralLine(const TComplexSource& series, std::size_t length,
   }
   if (!search.OverNeighbourhood) {
     floor = localFloor(peak);
+    if (search.CombSpacingHz > 0.0) {
+      // The carrier's line is the centre of a symmetric comb; noise can lift
+      // a side line above it. The comb's centre of mass, relative to the
+      // highest bin, says how many teeth away the centre is.
+      const double spacing = search.CombSpacingHz / s.BinHz;
+      auto wrap = [n](std::ptrdiff_t k) { return static_cast<std::size_t>((k % static_cast<std::ptrdiff_t>(n) + static_cast<std::ptrdiff_t>(n)) % static_cast<std::ptrdiff_t>(n)); };
+      auto tooth = [&](std::ptrdiff_t k) {  // the highest bin within one of where tooth k should be
+        const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(peak) + std::lround(static_cast<double>(k) * spacing);
+        double best = 0.0;
+        for (std::ptrdiff_t d = -1; d <= 1; ++d) best = std::max(best, s.Density[wrap(centre + d)]);
+        return std::max(0.0, best - floor);
+      };
+      double mass = 0.0, moment = 0.0;
+      for (std::ptrdiff_t k = -kCombReach; k <= kCombReach; ++k) {
+        mass += tooth(k);
+        moment += static_cast<double>(k) * tooth(k);
+      }
+      const long shift = mass > 0.0 ? std::lround(moment / mass) : 0;
+      if (shift != 0) {
+        const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(peak) + std::lround(static_cast<double>(shift) * spacing);
+        std::size_t best = wrap(centre);
+        for (std::ptrdiff_t d = -1; d <= 1; ++d)
+          if (s.Density[wrap(centre + d)] > s.Density[best]) best = wrap(centre + d);
+        if (best >= first && best <= last) {
+          peak = best;
+          floor = localFloor(peak);
+        }
+      }
+    }
     line.OverFloor = floor > 0.0 ? s.Density[peak] / floor : 0.0;
   }
   // An average of K half-overlapped segments is close to chi-square with

@@ -7,9 +7,12 @@
 // bin in the searched interval (or, for a line on a sloping continuum, the
 // bin that stands highest over the median of the bins around it),
 // interpolated (parabola through the log powers), scored against that
-// median. The carrier's M-th power line comes with weaker side lines a
-// symbol rate away (the signal's power varies with the symbol clock): only
-// the strongest bin is the carrier's.
+// median. The carrier's M-th power line comes with side lines a symbol
+// rate apart (the signal's statistics repeat with the symbol clock), a
+// comb whose teeth are equal in pairs about the carrier's (the pulse is
+// symmetric and so is the constellation); noise can lift a side line above
+// the centre one, so the comb's centre of mass over two teeth each side
+// picks the centre tooth.
 // Fine (for a line that scored as one): over the whole series, the line is mixed down by the coarse
 // frequency and every B samples summed (a decimator with nulls at multiples
 // of rate / B, flat enough near 0 Hz), and the peak of the magnitude of the
@@ -38,6 +41,7 @@ struct TSpectralLineSearch {
   std::size_t FftSize = 1024;        // coarse segment length (power of two, <= series length)
   std::size_t MaxSegments = 128;     // coarse segments read at most
   bool OverNeighbourhood = false;    // rank bins by their height over the local median
+  double CombSpacingHz = 0.0;        // > 0: the line is the centre of a comb with this spacing
 };
 
 struct TSpectralLine {
