@@ -164,15 +164,18 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
   search.MaxSegments = kLineSegments;
   TCarrierFind found;
   double lowerScore = 0.0;
-  for (int m : {2, 4, 8}) {
-    if (phases && *phases != m) continue;
+  const std::vector<int> powers = phases ? std::vector<int>{*phases} : std::vector<int>{2, 4, 8};
+  for (std::size_t j = 0; j < powers.size(); ++j) {
+    const int m = powers[j];
+    const double from = kPulseDone + (kCarrierDone - kPulseDone) * static_cast<double>(j) / static_cast<double>(powers.size());
+    const double to = kPulseDone + (kCarrierDone - kPulseDone) * static_cast<double>(j + 1) / static_cast<double>(powers.size());
     // The line sits at M times the offset; keep it clear of the baseband's Nyquist frequency.
     const double limit = 0.45 * rate;
     search.LowHz = std::max(m * low, -limit);
     search.HighHz = std::min(m * high, limit);
     if (!(search.HighHz > search.LowHz)) continue;
     const TComplexSource source = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
-    const TSpectralLine line = FindSpectralLine(source, n, rate, search, progress, kPulseDone, kCarrierDone);
+    const TSpectralLine line = FindSpectralLine(source, n, rate, search, progress, from, to);
     if (line.Found() || phases) {
       found.Phases = line.Found() ? m : 0;
       found.OffsetHz = line.FrequencyHz / m;
