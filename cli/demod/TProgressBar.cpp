@@ -34,6 +34,18 @@ void TProgressBar::Done(std::size_t file) {
 void TProgressBar::Clear() {
   if (!Enabled_) return;
   std::lock_guard lock(Mutex_);
+  Erase();
+}
+
+void TProgressBar::WithoutBar(const std::function<void()>& write) {
+  if (!Enabled_) return write();
+  // Workers' updates meanwhile find the lock taken and are dropped.
+  std::lock_guard lock(Mutex_);
+  Erase();
+  write();
+}
+
+void TProgressBar::Erase() {
   if (!Shown_) return;
   std::fputs("\r\x1b[K", stderr);  // carriage return, erase to the end of the line
   std::fflush(stderr);

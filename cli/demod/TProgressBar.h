@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -21,9 +22,13 @@ class TProgressBar {
   // Removes the bar from the screen, so that other output starts on a clean
   // line; the next Update draws it again.
   void Clear();
+  // Calls write with the bar off the screen and kept off until write
+  // returns, so that no line written there shares the bar's line.
+  void WithoutBar(const std::function<void()>& write);
 
  private:
-  void Draw();  // with Mutex_ held
+  void Draw();   // with Mutex_ held
+  void Erase();  // with Mutex_ held
 
   bool Enabled_;                                    // stderr is a terminal
   std::mutex Mutex_;                                // guards everything below
