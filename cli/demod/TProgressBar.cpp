@@ -12,7 +12,8 @@ constexpr int BarWidth = 40;  // characters between the brackets
 
 }  // namespace
 
-TProgressBar::TProgressBar(std::size_t files, bool enabled) : Enabled_(enabled), Fractions_(files, 0.0) {}
+TProgressBar::TProgressBar(std::size_t files, bool enabled, std::FILE* out)
+    : Enabled_(enabled), Out_(out), Fractions_(files, 0.0) {}
 
 void TProgressBar::Update(std::size_t file, double fraction) {
   if (!Enabled_) return;
@@ -47,8 +48,8 @@ void TProgressBar::WithoutBar(const std::function<void()>& write) {
 
 void TProgressBar::Erase() {
   if (!Shown_) return;
-  std::fputs("\r\x1b[K", stderr);  // carriage return, erase to the end of the line
-  std::fflush(stderr);
+  std::fputs("\r\x1b[K", Out_);  // carriage return, erase to the end of the line
+  std::fflush(Out_);
   Shown_ = false;
 }
 
@@ -62,11 +63,11 @@ void TProgressBar::Draw() {
   bar[BarWidth] = '\0';
   if (Fractions_.size() > 1) {
     const auto done = std::count_if(Fractions_.begin(), Fractions_.end(), [](double f) { return f >= 1.0; });
-    std::fprintf(stderr, "\r[%s] %3d%%  %zu/%zu files", bar, percent, static_cast<std::size_t>(done),
+    std::fprintf(Out_, "\r[%s] %3d%%  %zu/%zu files", bar, percent, static_cast<std::size_t>(done),
                  Fractions_.size());
   } else {
-    std::fprintf(stderr, "\r[%s] %3d%%", bar, percent);
+    std::fprintf(Out_, "\r[%s] %3d%%", bar, percent);
   }
-  std::fflush(stderr);
+  std::fflush(Out_);
   Shown_ = true;
 }
