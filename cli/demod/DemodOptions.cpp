@@ -86,8 +86,8 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
   app.add_flag("--json", o.Json, "Print one JSON object per file instead of the digits");
   app.add_option("-j,--jobs", jobs, "Files worked on at once: a whole number, 1 or more (default: one per core)")
       ->type_name("N");
-  app.add_option("files", o.Files, "Recordings: WAV files, mono, 16-bit, 8000 Hz; - for standard input")
-      ->type_name("FILE");
+  app.add_option("FILE", o.Files, "Recordings: WAV files, mono, 16-bit, 8000 Hz; - for standard input")
+      ->type_name("");
 
   TDemodCommand command;
   try {
