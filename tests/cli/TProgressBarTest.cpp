@@ -1,9 +1,9 @@
 // The progress bar and the report's lines share a terminal: no line written
-// while the bar is kept aside may land on the bar's line.
+// while the bar is kept aside may land on the bar's line, even when a worker
+// reports progress at that very moment.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -15,23 +15,17 @@ namespace {
 TEST(TProgressBar, NoLineSharesTheBarsLine) {
   std::FILE* screen = std::tmpfile();
   ASSERT_NE(screen, nullptr);
-  constexpr int Lines = 300;
+  constexpr int Lines = 20;
   {
     TProgressBar bar(2, true, screen);
-    std::atomic<bool> done{false};
-    std::atomic<long> reports{0};
-    // A worker reporting progress as fast as it can: every report after a
-    // line draws the bar again at once, so lines and bars interleave often.
-    std::thread worker([&] {
-      for (int k = 0; !done; ++k, ++reports) bar.Update(k % 2, (k % 1000) / 1000.0);
-    });
     for (int i = 0; i < Lines; ++i) {
-      // Let the worker report (and so draw the bar) before every line.
-      for (const long seen = reports; reports < seen + 2;) std::this_thread::yield();
-      bar.WithoutBar([&] { std::fputs("line\n", screen); });
+      bar.Update(i % 2, i / double(Lines));  // on screen again after the previous line
+      bar.WithoutBar([&] {
+        // A worker's report arriving while the line is being written.
+        std::thread([&] { bar.Update(1, 0.5); }).join();
+        std::fputs("line\n", screen);
+      });
     }
-    done = true;
-    worker.join();
     bar.Clear();
   }
   std::rewind(screen);
@@ -48,7 +42,7 @@ TEST(TProgressBar, NoLineSharesTheBarsLine) {
     ASSERT_TRUE(fresh) << "a line after " << testing::PrintToString(text.substr(at > 60 ? at - 60 : 0, 60));
   }
   EXPECT_EQ(lines, Lines);
-  EXPECT_NE(text.find('['), std::string::npos);  // the bar was drawn in between
+  EXPECT_NE(text.find("files"), std::string::npos);  // the bar was drawn in between
 }
 
 }  // namespace
