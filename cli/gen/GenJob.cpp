@@ -1,12 +1,12 @@
 #include "GenJob.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "NumberText.h"
 #include "OptionValue.h"
 
 namespace {
@@ -18,12 +18,6 @@ constexpr int MaxChannels = 16;
 // fact and peak chunks); the canonical file needs exactly 36 bytes.
 constexpr std::uint64_t WavHeaderRoom = 1024;
 constexpr std::uint64_t MaxFlacFrames = (std::uint64_t{1} << 36) - 1;  // FLAC's 36-bit sample count
-
-std::string Number(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10g", v);
-  return text;
-}
 
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -64,7 +58,7 @@ void CheckFitsFormat(const TGenJob& job) {
   const std::string what = job.Format == TGenFormat::Flac ? "a FLAC file holds" : "a WAV file holds (4 GiB)";
   throw std::invalid_argument("the recording would have " + std::to_string(frames) + " samples per channel, more than " +
                               what + ": at most " + std::to_string(most) + " (" +
-                              Number(std::floor(static_cast<double>(most) / job.Signal.SampleRate)) +
+                              NumberText(std::floor(static_cast<double>(most) / job.Signal.SampleRate)) +
                               " seconds) here; shorten it" +
                               (job.Format == TGenFormat::Flac ? std::string() : ", or use --format flac"));
 }
@@ -83,15 +77,15 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
   if (o.Mod) s.Phases = 2 << ParseWordOption("--mod", *o.Mod, {"2", "4", "8"}, "2, 4 or 8");
 
   const double lowest = s.Iq ? -nyquist : 0.0;
-  const std::string band = s.Iq ? "a number of hertz from " + Number(-nyquist) + " to " + Number(nyquist) +
+  const std::string band = s.Iq ? "a number of hertz from " + NumberText(-nyquist) + " to " + NumberText(nyquist) +
                                       " (the offset from the centre; half the sample rate either way)"
-                                : "a number of hertz from 0 to " + Number(nyquist) + " (half the sample rate)";
+                                : "a number of hertz from 0 to " + NumberText(nyquist) + " (half the sample rate)";
   if (o.Freq) s.CarrierHz = ParseRealOption("--freq", *o.Freq, lowest, nyquist, band);
   if (o.Offset)
     s.OffsetHz = ParseRealOption("--offset", *o.Offset, -nyquist, nyquist,
-                                 "a number of hertz from " + Number(-nyquist) + " to " + Number(nyquist));
+                                 "a number of hertz from " + NumberText(-nyquist) + " to " + NumberText(nyquist));
   if (const double f = s.CarrierHz + s.OffsetHz; f < lowest || f > nyquist)
-    throw std::invalid_argument("the carrier with its offset, " + Number(f) + " Hz, must be " + band.substr(2));
+    throw std::invalid_argument("the carrier with its offset, " + NumberText(f) + " Hz, must be " + band);
 
   if (o.Pulse) s.Pulse = ParseWordOption("--pulse", *o.Pulse, {"rect", "rrc"}, "rect or rrc") == 0
                              ? TGenPulse::Rect
@@ -102,7 +96,7 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
     if (s.Rolloff == 0.0) RefuseOptionValue("--rolloff", *o.Rolloff, "a number above 0 and at most 1");
   }
   const double maxRate = s.Pulse == TGenPulse::Rect ? s.SampleRate : s.SampleRate / (1.0 + s.Rolloff);
-  const std::string rates = "a number of baud above 0 and at most " + Number(maxRate) +
+  const std::string rates = "a number of baud above 0 and at most " + NumberText(maxRate) +
                             (s.Pulse == TGenPulse::Rect ? " (the sample rate)" : " (the sample rate / (1 + roll-off))");
   if (o.Rate) {
     s.SymbolRate = ParseRealOption("--rate", *o.Rate, 0.0, maxRate, rates);
@@ -121,7 +115,7 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
     s.TimingOffset = ParseRealOption("--timing", *o.Timing, 0.0, 1.0, allowed);
     if (s.TimingOffset == 1.0) RefuseOptionValue("--timing", *o.Timing, allowed);
   }
-  const std::string silence = "a number of seconds from 0 to " + Number(MaxSilenceSeconds);
+  const std::string silence = "a number of seconds from 0 to " + NumberText(MaxSilenceSeconds);
   if (o.Lead) s.LeadingSilence = ParseRealOption("--lead", *o.Lead, 0.0, MaxSilenceSeconds, silence);
   if (o.Trail) s.TrailingSilence = ParseRealOption("--trail", *o.Trail, 0.0, MaxSilenceSeconds, silence);
 
@@ -131,7 +125,7 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
                                      "a whole number from 0 to " + std::to_string(MaxSamples));
   } else {
     const double seconds = o.Seconds ? ParseRealOption("--seconds", *o.Seconds, 0.0, maxSeconds,
-                                                       "a number of seconds from 0 to " + Number(maxSeconds))
+                                                       "a number of seconds from 0 to " + NumberText(maxSeconds))
                                      : 10.0;
     s.SampleCount = std::llround(seconds * s.SampleRate);
   }
