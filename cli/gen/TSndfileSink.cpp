@@ -49,6 +49,9 @@ TSndfileSink::TSndfileSink(TOutputFile& out, TGenFormat format, int channels, in
   File_ = sf_open_fd(Spool_ >= 0 ? Spool_ : Out_.Descriptor(), SFM_WRITE, &info, SF_FALSE);
   if (!File_) Fail(sf_strerror(nullptr));
   if (!Pcm16_) sf_command(File_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The peak chunk of float files carries the time of writing; without it
+  // the same options give the same bytes.
+  sf_command(File_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 TSndfileSink::~TSndfileSink() {
