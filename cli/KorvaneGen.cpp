@@ -31,11 +31,12 @@ constexpr const char* Footer =
     "complex noise's variance per sample: I and Q each have sigma^2 = A^2 * Fs / (2 * Rs' * 10^(EsN0/10)).\n"
     "\n"
     "Formats: 16-bit ones (wav16, flac) hold the samples rounded to integers (ties to even) and\n"
-    "clipped; wav24, wav32, float and cf32 hold the value / 32768 (full scale 1.0). Without the new\n"
-    "options the file is the receiver's canonical mono 16-bit 8000 Hz WAV. With --channels N the\n"
-    "signal is on --signal-channel (1 by default) and the other channels are silent, so the mean of\n"
-    "all channels keeps Es/N0; 'all' puts the same signal and noise on every channel. --iq writes\n"
-    "I on channel 1 and Q on channel 2, or raw interleaved float32 when the name ends in .cf32.\n"
+    "clipped; wav24, wav32, float and cf32 hold the value / 32768 (full scale 1.0). wav16 at\n"
+    "8000 Hz on one channel is the receiver's canonical file (a 44-byte header, then the samples).\n"
+    "With --channels N the signal is on --signal-channel (1 by default) and the other channels are\n"
+    "silent, so the mean of all channels keeps Es/N0; 'all' puts the same signal and noise on every\n"
+    "channel. --iq writes I on channel 1 and Q on channel 2, or raw interleaved float32 pairs when\n"
+    "the name ends in .cf32 (or with --format cf32).\n"
     "\n"
     "Exit status: 0 done, 1 a bad option value, 2 an output that could not be written.";
 
@@ -46,32 +47,34 @@ int main(int argc, char** argv) {
   app.footer(Footer);
   app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText);
   TGenOptionTexts t;
-  auto text = [&app](const char* name, std::optional<std::string>& into, const char* help) {
-    return app.add_option_function<std::string>(name, [&into](const std::string& v) { into = v; }, help);
+  // Every value is taken as text and checked by MakeGenJob, whose messages say what is allowed.
+  auto text = [&app](const char* name, const char* type, std::optional<std::string>& into, const char* help) {
+    return app.add_option_function<std::string>(name, [&into](const std::string& v) { into = v; }, help)
+        ->type_name(type);
   };
-  text("--mod", t.Mod, "Phases: 2, 4 or 8 (default 2)");
-  text("--freq", t.Freq, "Carrier frequency, Hz, 0 to half the sample rate; with --iq the offset from the centre, either sign (default 1800)");
-  text("--rate", t.Rate, "Symbol rate, baud, above 0 and at most the sample rate; with --pulse rrc at most sample rate / (1 + roll-off) (default 200)");
-  text("--amplitude", t.Amplitude, "Carrier amplitude A, 16-bit sample units, 0 to 1e9 (default 8000)");
-  auto* seconds = text("--seconds", t.Seconds, "Length of the signal section, seconds (default 10)");
-  text("--samples", t.Samples, "Length of the signal section in samples, 0 to 2^48 (instead of --seconds)")->excludes(seconds);
-  text("--seed", t.Seed, "Seed of the symbols and the noise, 0 to 2^64-1 (default 1)");
-  text("--esn0", t.EsN0, "Es/N0 of added white Gaussian noise, dB, -50 to 150 (omit for none)");
-  text("--offset", t.Offset, "Carrier frequency offset, Hz, up to half the sample rate either way (default 0)");
-  text("--phase", t.Phase, "Initial carrier phase, degrees, -360 to 360 (default 0)");
-  text("--pulse", t.Pulse, "Symbol pulse: rect or rrc (root-raised-cosine) (default rect)");
-  text("--rolloff", t.Rolloff, "Roll-off of the rrc pulse, above 0 and at most 1 (default 0.35)");
-  text("--clock-ppm", t.ClockPpm, "Symbol clock error against the sample clock, ppm, -10000 to 10000 (default 0)");
-  text("--timing", t.Timing, "First symbol boundary delayed by this fraction of a symbol, 0 to below 1 (default 0)");
-  text("--lead", t.Lead, "Silence (noise only) before the signal, seconds, 0 to 1e6 (default 0)");
-  text("--trail", t.Trail, "Silence (noise only) after the signal, seconds, 0 to 1e6 (default 0)");
-  text("--sample-rate", t.SampleRate, "Sample rate, a whole number of Hz from 4000 to 192000 (default 8000)");
-  text("--format", t.Format, "wav16, wav24, wav32, float (32-bit float WAV), flac or cf32 (raw I/Q, with --iq) (default wav16)");
-  text("--channels", t.Channels, "Channels in the file, 1 to 16 (default 1; 2 with --iq)");
-  text("--signal-channel", t.SignalChannel, "The channel with the signal, 1 to --channels, or all (default 1)");
+  text("--mod", "M", t.Mod, "Phases: 2, 4 or 8 (default 2)");
+  text("--freq", "HZ", t.Freq, "Carrier frequency, Hz, 0 to half the sample rate; with --iq the offset from the centre, either sign (default 1800)");
+  text("--rate", "BAUD", t.Rate, "Symbol rate, baud, above 0 and at most the sample rate; with --pulse rrc at most sample rate / (1 + roll-off) (default 200)");
+  text("--amplitude", "A", t.Amplitude, "Carrier amplitude A, 16-bit sample units, 0 to 1e9 (default 8000)");
+  auto* seconds = text("--seconds", "S", t.Seconds, "Length of the signal section, seconds (default 10)");
+  text("--samples", "N", t.Samples, "Length of the signal section in samples, 0 to 2^48 (instead of --seconds)")->excludes(seconds);
+  text("--seed", "N", t.Seed, "Seed of the symbols and the noise, 0 to 2^64-1 (default 1)");
+  text("--esn0", "DB", t.EsN0, "Es/N0 of added white Gaussian noise, dB, -50 to 150 (omit for none)");
+  text("--offset", "HZ", t.Offset, "Carrier frequency offset, Hz, up to half the sample rate either way (default 0)");
+  text("--phase", "DEG", t.Phase, "Initial carrier phase, degrees, -360 to 360 (default 0)");
+  text("--pulse", "SHAPE", t.Pulse, "Symbol pulse: rect or rrc (root-raised-cosine) (default rect)");
+  text("--rolloff", "A", t.Rolloff, "Roll-off of the rrc pulse, above 0 and at most 1 (default 0.35)");
+  text("--clock-ppm", "PPM", t.ClockPpm, "Symbol clock error against the sample clock, ppm, -10000 to 10000 (default 0)");
+  text("--timing", "F", t.Timing, "First symbol boundary delayed by this fraction of a symbol, 0 to below 1 (default 0)");
+  text("--lead", "S", t.Lead, "Silence (noise only) before the signal, seconds, 0 to 1e6 (default 0)");
+  text("--trail", "S", t.Trail, "Silence (noise only) after the signal, seconds, 0 to 1e6 (default 0)");
+  text("--sample-rate", "HZ", t.SampleRate, "Sample rate, a whole number of Hz from 4000 to 192000 (default 8000)");
+  text("--format", "FORMAT", t.Format, "wav16, wav24, wav32, float (32-bit float WAV), flac or cf32 (raw I/Q, with --iq) (default wav16)");
+  text("--channels", "N", t.Channels, "Channels in the file, 1 to 16 (default 1; 2 with --iq)");
+  text("--signal-channel", "K", t.SignalChannel, "The channel with the signal, 1 to --channels, or all (default 1)");
   app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw float32 pairs in a .cf32 file");
-  text("-o,--output", t.Output, "The recording to write, or - for standard output (required)");
-  text("--digits", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
+  text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
+  text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
