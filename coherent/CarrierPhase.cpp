@@ -1,0 +1,46 @@
+#include "coherent/CarrierPhase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace coherent {
+
+namespace {
+
+// The first pass leaves the carrier within a fraction of a hertz; the line
+// is searched for a residual of up to 2 % of the symbol rate or 2 Hz,
+// whichever is more (and never past the M-th power's aliasing).
+constexpr double kMaxResidualOfRate = 0.02;
+constexpr double kMaxResidualHz = 2.0;
+// How far the carrier may wander beyond a steady offset: its phase by about
+// 0.01 rad and its frequency by about 0.01 Hz per square-root second.
+constexpr double kPhaseWander = 1e-4;       // rad^2 per second
+constexpr double kFrequencyWander = 1e-4;   // Hz^2 per second
+
+}  // namespace
+
+TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases, double symbolRate) {
+  std::vector<std::complex<float>> phasors(symbols.size());
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const TSample z = symbols[i];
+    const float power = std::norm(z);
+    if (!(power > 0.0f)) continue;
+    TSample u = z / std::sqrt(power);
+    for (int m = phases; m > 1; m /= 2) u *= u;  // M = 2, 4 or 8
+    phasors[i] = u * power;
+  }
+  const double m = phases;
+  TLineTrackSettings settings;
+  settings.MaxFrequency =
+      std::min(0.5, m * std::max(kMaxResidualHz, kMaxResidualOfRate * symbolRate) / symbolRate);
+  settings.PhaseNoise = m * m * kPhaseWander / symbolRate;
+  const double radPerSymbolPerHz = 2.0 * std::numbers::pi / symbolRate;
+  settings.RateNoise = m * m * radPerSymbolPerHz * radPerSymbolPerHz * kFrequencyWander / symbolRate;
+  return TLineTrack(phasors, settings);
+}
+
+TCarrierPhase::TCarrierPhase(const std::vector<TSample>& symbols, int phases, double symbolRate)
+    : Phases_(phases), SymbolRate_(symbolRate), Line_(Track(symbols, phases, symbolRate)) {}
+
+}  // namespace coherent

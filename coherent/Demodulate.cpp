@@ -1,0 +1,191 @@
+// The second pass: matched filter, symbol clock, carrier phase, decisions.
+//
+//   1. walk the baseband once for the symbol clock (TTimingTrack);
+//   2. walk it again, reading the matched filter at every symbol's instant;
+//   3. the carrier phase over all those points (TCarrierPhase), the
+//      rotation, the gain, the decisions, the quality figures.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <stdexcept>
+
+#include "coherent/CarrierPhase.h"
+#include "coherent/CoherentReceiver.h"
+#include "coherent/DemodulatorFeed.h"
+#include "coherent/MatchedFilter.h"
+#include "coherent/TimingTrack.h"
+
+namespace coherent {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Symbols per block of the gain's decision-directed average; blocks are
+// joined by straight lines.
+constexpr std::int64_t kGainBlock = 256;
+// Progress: the clock's walk, then the symbols' walk, then the rest.
+constexpr double kClockDone = 0.45;
+constexpr double kSymbolsDone = 0.9;
+
+void Check(const TBaseband& baseband, const TSignalParams& p) {
+  if (p.Phases != 2 && p.Phases != 4 && p.Phases != 8) throw std::invalid_argument("phases must be 2, 4 or 8");
+  if (!(p.SymbolRate > 0.0 && std::isfinite(p.SymbolRate)))
+    throw std::invalid_argument("symbol rate must be a finite value above 0");
+  if (!std::isfinite(p.CarrierHz) || !std::isfinite(baseband.CenterHz) || !std::isfinite(baseband.DelayInput))
+    throw std::invalid_argument("carrier, centre and delay must be finite");
+  if (!(baseband.SampleRate > 0.0 && std::isfinite(baseband.SampleRate)) ||
+      !(baseband.InputRate > 0.0 && std::isfinite(baseband.InputRate)))
+    throw std::invalid_argument("sample rates must be finite values above 0");
+}
+
+// The digit nearest a point's angle (digit k at 2 pi k / M).
+int Decide(TSample p, int phases) {
+  const double steps = std::arg(p) * phases / kTwoPi;
+  return static_cast<int>((std::lround(steps) % phases + phases) % phases);
+}
+
+TSample PointOf(int digit, int phases) {
+  return std::polar(1.0f, static_cast<float>(kTwoPi * digit / phases));
+}
+
+// Signal and noise power from the second and fourth moments of points of
+// constant modulus in complex Gaussian noise (the M2M4 estimator):
+//   S = sqrt(2 M2^2 - M4),  N = M2 - S.  Es/N0 in dB, or nullopt.
+std::optional<double> MomentsEsN0(double m2, double m4) {
+  const double s2 = 2.0 * m2 * m2 - m4;
+  if (!(s2 > 0.0)) return std::nullopt;
+  const double s = std::sqrt(s2);
+  const double n = m2 - s;
+  if (!(n > 0.0)) return std::nullopt;
+  return 10.0 * std::log10(s / n);
+}
+
+}  // namespace
+
+TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& estimate,
+                                   const TDemodOptions& options, const TProgress& progress) {
+  const TSignalParams& params = estimate.Params;
+  Check(baseband, params);
+  const int m = params.Phases;
+  const double samplesPerSymbol = baseband.SampleRate / params.SymbolRate;
+  TMatchedFilter filter(params.Pulse, params.Rolloff, samplesPerSymbol);
+
+  TCoherentResult result;
+  result.Estimate = estimate;
+  if (baseband.Samples.empty()) return result;
+  const double offsetHz = params.CarrierHz - baseband.CenterHz;
+
+  TDemodulatorFeed clockFeed(baseband, offsetHz, progress, 0.0, kClockDone);
+  const TTimingTrack timing(clockFeed, filter, samplesPerSymbol);
+
+  // Every symbol's matched-filter point, its clock lamp and its input position.
+  filter.Reset();
+  TDemodulatorFeed symbolFeed(baseband, offsetHz, progress, kClockDone, kSymbolsDone);
+  const double lastInstant = static_cast<double>(baseband.Samples.size() - 1);
+  const double inputPerSample = baseband.InputRate / baseband.SampleRate;
+  std::vector<TSample> points;
+  std::vector<bool> clockLocked;
+  points.reserve(static_cast<std::size_t>(lastInstant / samplesPerSymbol) + 2);
+  const std::int64_t first = timing.FirstSymbol();
+  const double firstInstant = timing.InstantOf(first);
+  for (std::int64_t k = first;; ++k) {
+    const double t = timing.InstantOf(k);
+    if (t > lastInstant) break;
+    symbolFeed.FeedUntil(filter, filter.LatestFor(t));
+    points.push_back(filter.At(t));
+    clockLocked.push_back(timing.LockedAt(t));
+    if (options.KeepSymbols) {
+      TSymbol s;
+      s.SamplePos = std::llround(t * inputPerSample + baseband.DelayInput);
+      result.Symbols.push_back(s);
+    }
+  }
+  const std::int64_t count = static_cast<std::int64_t>(points.size());
+  const double symbolRate = params.SymbolRate * timing.RateFactor();
+  result.Estimate.Params.SymbolRate = symbolRate;
+  if (count == 0) return result;
+
+  // The carrier phase, and the rotation that puts the phase at the start of
+  // the recording (baseband sample 0) within half a step of zero.
+  const TCarrierPhase carrier(points, m, symbolRate);
+  const double startIndex = -firstInstant / (samplesPerSymbol / timing.RateFactor());
+  const long rotation = std::lround(carrier.PhaseAt(startIndex) * m / kTwoPi);
+  const double removed = kTwoPi * static_cast<double>(rotation) / m;
+  result.Rotation = static_cast<int>((rotation % m + m) % m);
+  result.Slips = carrier.Overruled();
+  result.Estimate.Params.CarrierHz = params.CarrierHz + carrier.OffsetHz();
+
+  // Points turned by the carrier phase; the gain block by block from the
+  // decided points (decisions do not depend on the gain).
+  const std::int64_t gainBlocks = (count + kGainBlock - 1) / kGainBlock;
+  std::vector<double> gain(static_cast<std::size_t>(gainBlocks), 0.0);
+  double gainSum = 0.0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double phase = carrier.PhaseAt(static_cast<double>(i)) - removed;
+    TSample& p = points[static_cast<std::size_t>(i)];
+    p *= std::polar(1.0f, static_cast<float>(-std::remainder(phase, kTwoPi)));
+    const float along = (p * std::conj(PointOf(Decide(p, m), m))).real();
+    gain[static_cast<std::size_t>(i / kGainBlock)] += along;
+    gainSum += along;
+  }
+  const double meanGain = gainSum / static_cast<double>(count);
+  for (std::int64_t b = 0; b < gainBlocks; ++b) {
+    const auto n = static_cast<double>(std::min(kGainBlock, count - b * kGainBlock));
+    double& g = gain[static_cast<std::size_t>(b)];
+    g = g > 0.0 ? g / n : meanGain;
+  }
+  auto gainAt = [&](std::int64_t i) {
+    if (gainBlocks == 1) return gain[0];
+    const double pos = (static_cast<double>(i) - (kGainBlock - 1) / 2.0) / kGainBlock;
+    const double b = std::clamp(std::floor(pos), 0.0, static_cast<double>(gainBlocks - 2));
+    const double f = std::clamp(pos - b, 0.0, 1.0);
+    const auto lo = static_cast<std::size_t>(b);
+    return gain[lo] + (gain[lo + 1] - gain[lo]) * f;
+  };
+
+  // Decisions and the figures of quality.
+  result.Digits.resize(static_cast<std::size_t>(count));
+  int previous = 0;
+  double errorPower = 0.0, m2 = 0.0, m4 = 0.0;
+  std::int64_t locked = 0;
+  double allErrorPower = 0.0, allM2 = 0.0, allM4 = 0.0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const double g = gainAt(i);
+    const TSample p = g > 0.0 ? points[at] / static_cast<float>(g) : points[at];
+    const int digit = Decide(p, m);
+    const TSample ideal = PointOf(digit, m);
+    const int shown = options.Differential ? ((digit - previous) % m + m) % m : digit;
+    previous = digit;
+    result.Digits[at] = static_cast<char>('0' + shown);
+
+    const bool carrierLocked = carrier.LockedAt(i);
+    const double e = std::norm(p - ideal);
+    const double p2 = std::norm(p);
+    allErrorPower += e, allM2 += p2, allM4 += p2 * p2;
+    if (carrierLocked && clockLocked[at]) {
+      errorPower += e, m2 += p2, m4 += p2 * p2;
+      ++locked;
+    }
+    if (options.KeepSymbols) {
+      TSymbol& s = result.Symbols[at];
+      s.I = p.real();
+      s.Q = p.imag();
+      s.PhaseError = static_cast<float>(std::remainder(std::arg(p) - kTwoPi * digit / m, kTwoPi));
+      s.Digit = static_cast<char>('0' + shown);
+      s.CarrierLocked = carrierLocked;
+      s.ClockLocked = clockLocked[at];
+    }
+  }
+  // Figures over the symbols where both lamps were lit, or over all when none was.
+  const auto n = static_cast<double>(locked > 0 ? locked : count);
+  if (locked == 0) errorPower = allErrorPower, m2 = allM2, m4 = allM4;
+  result.EvmPercent = 100.0 * std::sqrt(errorPower / n);
+  if (const auto esN0 = MomentsEsN0(m2 / n, m4 / n)) result.Estimate.EsN0dB = *esN0;
+  if (progress && !progress(1.0)) throw TStopped{};
+  return result;
+}
+
+}  // namespace coherent
