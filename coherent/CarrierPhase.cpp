@@ -13,10 +13,13 @@ namespace {
 // whichever is more (and never past the M-th power's aliasing).
 constexpr double kMaxResidualOfRate = 0.02;
 constexpr double kMaxResidualHz = 2.0;
-// How far the carrier may wander beyond a steady offset: its phase by about
-// 0.01 rad and its frequency by about 0.01 Hz per square-root second.
-constexpr double kPhaseWander = 1e-4;       // rad^2 per second
-constexpr double kFrequencyWander = 1e-4;   // Hz^2 per second
+// How far the carrier may wander beyond a steady offset, from a steady
+// oscillator to a drifting one: its phase and its frequency both random
+// walks, of rad^2 and Hz^2 per second (the same number for both).
+constexpr double kWanderLevels[] = {1e-6, 1e-4, 1e-2, 1.0};
+// Blocks of up to 8192 symbols: eight phases at 6 dB need about 4000 for
+// their M-th power line to stand clear.
+constexpr int kMaxBlock = 8192;
 
 }  // namespace
 
@@ -34,9 +37,11 @@ TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases,
   TLineTrackSettings settings;
   settings.MaxFrequency =
       std::min(0.5, m * std::max(kMaxResidualHz, kMaxResidualOfRate * symbolRate) / symbolRate);
-  settings.PhaseNoise = m * m * kPhaseWander / symbolRate;
   const double radPerSymbolPerHz = 2.0 * std::numbers::pi / symbolRate;
-  settings.RateNoise = m * m * radPerSymbolPerHz * radPerSymbolPerHz * kFrequencyWander / symbolRate;
+  for (const double level : kWanderLevels)
+    settings.Wander.push_back({m * m * level / symbolRate,
+                               m * m * radPerSymbolPerHz * radPerSymbolPerHz * level / symbolRate});
+  settings.MaxBlock = kMaxBlock;
   return TLineTrack(phasors, settings);
 }
 

@@ -76,6 +76,11 @@ TLineSearch SearchLine(const std::vector<std::complex<float>>& phasors, double m
   const double den = l - 2.0 * c + r;
   const double shift = den < 0.0 ? std::clamp(0.5 * (l - r) / den, -0.5, 0.5) : 0.0;
   out.Frequency = (static_cast<double>(best) + shift) * out.Resolution;
+  // A steady line is a bin or two wide; one that drifts, wider.
+  std::int64_t lo = best, hi = best;
+  while (lo > -reach && at(lo - 1) >= 0.5 * at(best)) --lo;
+  while (hi < reach && at(hi + 1) >= 0.5 * at(best)) ++hi;
+  out.Width = static_cast<double>(hi - lo + 1) * out.Resolution;
   return out;
 }
 

@@ -14,6 +14,7 @@ struct TLineSearch {
   double Frequency = 0.0;   // cycles per step, within the searched range; 0 when no line
   double Prominence = 0.0;  // the peak's power over the mean power of the searched range
   double Resolution = 0.0;  // cycles per step of one bin
+  double Width = 0.0;       // cycles per step between the half-power points around the peak
 };
 
 // Searches |f| <= maxFrequency (cycles per step, at most 0.5). Segments hold

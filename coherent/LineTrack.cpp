@@ -108,13 +108,28 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
   // The smoother steps from block to block; the last, shorter block is
   // treated as a whole one (its centre sits a little early, which the
   // interpolation below ignores).
-  TTrackNoise noise;
-  noise.Phase = settings.PhaseNoise * Block_;
-  noise.Rate = settings.RateNoise * Block_ * Block_ * Block_;
-  noise.InitialRate = 0.0;
-  noise.InitialRateVariance = std::pow(kTwoPi * search.Resolution * Block_, 2.0);
-  Track_ = SmoothTrack(steps, noise);
-
+  std::vector<TLineTrackSettings::TWander> levels = settings.Wander;
+  if (levels.empty()) levels.push_back({});
+  double best = -INFINITY;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    // The line's rate starts within its spectral peak, or, for a line that
+    // drifts far, anywhere in the searched range.
+    for (const double spread : {0.5 * search.Width, settings.MaxFrequency}) {
+      TTrackNoise noise;
+      // Random walks: a phase's variance grows with the steps in a block, a
+      // rate's with them too, and the rate per block is Block_ times the rate per step.
+      noise.Phase = levels[i].Phase * Block_;
+      noise.Rate = levels[i].Rate * Block_ * Block_ * Block_;
+      noise.InitialRate = 0.0;
+      noise.InitialRateVariance = std::pow(kTwoPi * spread * Block_, 2.0);
+      TTrack track = SmoothTrack(steps, noise);
+      if (track.LogLikelihood > best || Track_.empty()) {
+        best = track.LogLikelihood;
+        Track_ = std::move(track.States);
+        Wander_ = i;
+      }
+    }
+  }
   Seen_.resize(Track_.size());
   for (std::size_t b = 0; b < Track_.size(); ++b) {
     const TTrackState& t = Track_[b];

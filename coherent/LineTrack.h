@@ -11,7 +11,10 @@
 //   2. the phasors turned back by it and summed over blocks just long enough
 //      for each block's phase to stand clear of the noise;
 //   3. the block phases smoothed forward and backward (SmoothTrack), which
-//      unwraps them across the recording and follows slow drift.
+//      unwraps them across the recording and follows slow drift; of a few
+//      levels of drift the caller offers, the one under which the block
+//      phases are likeliest is kept (a steady line gets the stiffest track,
+//      a drifting one a track that can follow it).
 // PhaseAt then gives the line's phase at any step, turns included.
 
 #include <complex>
@@ -28,8 +31,11 @@ struct TLineTrackSettings {
   int MaxBlock = 1024;          // steps per block at most (a power of two)
   double TargetBlockSnr = 8.0;  // the shortest block whose line stands this far above its noise
   double MinProminence = 8.0;   // a spectral peak lower than this over the mean is no line: search 0
-  double PhaseNoise = 0.0;      // the line's phase wander, rad^2 per step
-  double RateNoise = 0.0;       // its frequency wander, (rad/step)^2 per step
+  struct TWander {
+    double Phase = 0.0;         // the line's phase wander, rad^2 per step
+    double Rate = 0.0;          // its frequency wander, (rad/step)^2 per step
+  };
+  std::vector<TWander> Wander;  // the levels to choose from (none: a steady line)
 };
 
 class TLineTrack {
@@ -47,6 +53,7 @@ class TLineTrack {
   double Frequency() const noexcept { return Frequency_; }   // cycles per step, mean over the recording
   double Prominence() const noexcept { return Prominence_; } // of the spectral peak found (0: none)
   int Block() const noexcept { return Block_; }              // steps per block
+  std::size_t Wander() const noexcept { return Wander_; }    // index of the level of drift kept
   // Informative blocks whose phase the track overruled by more than a
   // quarter turn: where the unwrapping had to choose against a measurement.
   std::int64_t Overruled() const noexcept { return Overruled_; }
@@ -58,6 +65,7 @@ class TLineTrack {
   double Frequency_ = 0.0;           // Search_ plus the smoothed mean rate
   double Prominence_ = 0.0;
   int Block_ = 1;
+  std::size_t Wander_ = 0;
   std::int64_t Overruled_ = 0;
   std::vector<TTrackState> Track_;   // one state per block, at the block's centre
   std::vector<bool> Seen_;           // per block, see SeenAt

@@ -53,8 +53,8 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, TMatchedFilter& filter, d
   TLineTrackSettings settings;
   settings.MaxFrequency = kMaxRateError * kSymbolsPerStep;
   settings.MaxBlock = kMaxBlockSteps;
-  settings.PhaseNoise = kTwoPi * kTwoPi * kPhaseWanderPerSymbol * kSymbolsPerStep;
-  settings.RateNoise = std::pow(kTwoPi * kSymbolsPerStep, 2.0) * kRateWanderPerSymbol * kSymbolsPerStep;
+  settings.Wander.push_back({kTwoPi * kTwoPi * kPhaseWanderPerSymbol * kSymbolsPerStep,
+                             std::pow(kTwoPi * kSymbolsPerStep, 2.0) * kRateWanderPerSymbol * kSymbolsPerStep});
   return TLineTrack(phasors, settings);
 }
 

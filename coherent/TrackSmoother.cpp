@@ -28,10 +28,12 @@ void Predict(double& p, double& r, TCov& c, const TTrackNoise& q) {
 
 }  // namespace
 
-std::vector<TTrackState> SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise) {
+TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise) {
   const std::size_t n = steps.size();
-  std::vector<TTrackState> out(n);
-  if (n == 0) return out;
+  TTrack track;
+  track.States.resize(n);
+  std::vector<TTrackState>& out = track.States;
+  if (n == 0) return track;
 
   // Forward: the predicted and the updated state of every step.
   std::vector<double> predP(n), predR(n), filtP(n), filtR(n);
@@ -53,6 +55,7 @@ std::vector<TTrackState> SmoothTrack(const std::vector<TTrackStep>& steps, const
       } else {
         const double innovation = Wrap(s.Measured - p);
         const double total = c.pp + rVar;
+        track.LogLikelihood -= 0.5 * (std::log(kTwoPi * total) + innovation * innovation / total);
         const double kp = c.pp / total, kr = c.pr / total;
         p += kp * innovation;
         r += kr * innovation;
@@ -89,7 +92,7 @@ std::vector<TTrackState> SmoothTrack(const std::vector<TTrackStep>& steps, const
   }
   for (std::size_t b = 0; b < n; ++b)
     if (out[b].Measured) out[b].Residual = Wrap(steps[b].Measured - out[b].Phase);
-  return out;
+  return track;
 }
 
 }  // namespace coherent

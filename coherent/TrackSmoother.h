@@ -39,6 +39,14 @@ struct TTrackNoise {
   double InitialRateVariance = 0.0;  // (rad/step)^2
 };
 
-std::vector<TTrackState> SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise);
+struct TTrack {
+  std::vector<TTrackState> States;  // one per step
+  // Log-likelihood of the measurements under the model (from the forward
+  // pass's innovations, the first measurement left out): the model whose
+  // noise fits the data best scores highest.
+  double LogLikelihood = 0.0;
+};
+
+TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise);
 
 }  // namespace coherent
