@@ -1,65 +1,31 @@
 #include "coherent/LineSearch.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <mutex>
+
+#include "coherent/PowerSpectrum.h"
 
 namespace coherent {
 
 namespace {
 
-// FFTW's planner is not thread safe, and korvane-demod works on several
-// files at once.
-std::mutex& PlannerLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-struct TFftwFree {
-  void operator()(fftwf_complex* p) const noexcept { fftwf_free(p); }
-};
+// Segments averaged at most, spread over the whole sequence: plenty for a
+// line that stands out at all, and a bound on the cost of long recordings.
+constexpr std::size_t kMaxSegments = 64;
 
 }  // namespace
 
 TLineSearch SearchLine(const std::vector<std::complex<float>>& phasors, double maxFrequency, int maxSegment) {
   TLineSearch out;
-  const auto n = static_cast<std::int64_t>(phasors.size());
-  if (n == 0) return out;
-  std::int64_t segment = 1;
-  while (segment < n && segment < maxSegment) segment *= 2;
-  const std::int64_t size = 2 * segment;
-  out.Resolution = 1.0 / static_cast<double>(size);
+  if (phasors.size() < 4) return out;
+  const std::size_t size = std::min(PowerOfTwoBelow(phasors.size()), static_cast<std::size_t>(maxSegment));
+  const TPowerSpectrum spectrum = ComplexPowerSpectrum(phasors, 1.0, size, kMaxSegments);
+  out.Resolution = spectrum.BinHz;
 
-  std::unique_ptr<fftwf_complex[], TFftwFree> buffer(fftwf_alloc_complex(static_cast<std::size_t>(size)));
-  fftwf_plan plan;
-  {
-    std::lock_guard<std::mutex> guard(PlannerLock());
-    plan = fftwf_plan_dft_1d(static_cast<int>(size), buffer.get(), buffer.get(), FFTW_FORWARD, FFTW_ESTIMATE);
-  }
-  std::vector<double> power(static_cast<std::size_t>(size), 0.0);
-  for (std::int64_t start = 0; start < n; start += segment) {
-    const std::int64_t count = std::min(segment, n - start);
-    for (std::int64_t i = 0; i < size; ++i) {
-      const std::complex<float> v = i < count ? phasors[static_cast<std::size_t>(start + i)] : 0.0f;
-      buffer[i][0] = v.real();
-      buffer[i][1] = v.imag();
-    }
-    fftwf_execute(plan);
-    for (std::int64_t i = 0; i < size; ++i)
-      power[static_cast<std::size_t>(i)] += static_cast<double>(buffer[i][0]) * buffer[i][0] +
-                                            static_cast<double>(buffer[i][1]) * buffer[i][1];
-  }
-  {
-    std::lock_guard<std::mutex> guard(PlannerLock());
-    fftwf_destroy_plan(plan);
-  }
-
-  // Bins -reach..reach around 0, bin k at k / size cycles per step.
-  const auto reach = std::min<std::int64_t>(size / 2 - 1, static_cast<std::int64_t>(std::floor(maxFrequency * size)));
-  auto at = [&](std::int64_t k) { return power[static_cast<std::size_t>((k % size + size) % size)]; };
+  // Bin k (from -reach to reach) at k cycles per step over the size.
+  const auto half = static_cast<std::int64_t>(size / 2);
+  const auto reach = std::min<std::int64_t>(half - 1, static_cast<std::int64_t>(std::floor(maxFrequency * size)));
+  auto at = [&](std::int64_t k) { return spectrum.Density[static_cast<std::size_t>(k + half)]; };
   std::int64_t best = 0;
   double sum = 0.0;
   for (std::int64_t k = -reach; k <= reach; ++k) {

@@ -1,9 +1,9 @@
 #pragma once
 // Finding the frequency of a spectral line in a long sequence of phasors
-// (one per step): the power spectra of segments of the sequence are summed
-// (Welch, rectangular window, each segment zero-padded to twice its length)
-// and the highest bin within the searched range is refined by a parabola
-// through the logarithms of it and its two neighbours.
+// (one per step): the averaged power spectrum of the sequence
+// (ComplexPowerSpectrum: Hann-windowed segments, half overlapping), its
+// highest bin within the searched range, refined by a parabola through the
+// logarithms of it and its two neighbours.
 
 #include <complex>
 #include <vector>
@@ -18,7 +18,8 @@ struct TLineSearch {
 };
 
 // Searches |f| <= maxFrequency (cycles per step, at most 0.5). Segments hold
-// at most maxSegment steps (a power of two). An empty sequence gives no line.
+// at most maxSegment steps (a power of two). A sequence of fewer than four
+// steps gives no line.
 TLineSearch SearchLine(const std::vector<std::complex<float>>& phasors, double maxFrequency, int maxSegment);
 
 }  // namespace coherent
