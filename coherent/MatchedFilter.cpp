@@ -53,8 +53,21 @@ TMatchedFilter::TMatchedFilter(TPulse pulse, double rolloff, double samplesPerSy
     liquid_firdes_prototype(LIQUID_FIRFILT_RRC, perSymbol, span, beta, 0.0f, taps.data());
     centre = static_cast<double>(perSymbol) * span;
   } else {
-    taps.assign(perSymbol, 1.0f);
-    centre = (static_cast<double>(perSymbol) - 1.0) / 2.0;
+    // Integrate and dump over one symbol. A branch sees the fine grid at
+    // whole input samples only, so a plain box would have its edges
+    // rounded to a whole sample (a gain and timing error of up to half a
+    // sample in every branch); smoothing the box over one sample gives the
+    // edge samples the fraction of them inside the symbol: the integral of
+    // the samples joined by straight lines (the trapezoid rule).
+    const auto box = static_cast<std::size_t>(perSymbol);
+    const auto ramp = static_cast<std::size_t>(Branches_);
+    taps.assign(box + ramp - 1, 0.0f);
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+      const std::size_t from = i + 1 > ramp ? i + 1 - ramp : 0;  // box taps under the ramp ending at i
+      const std::size_t to = std::min(i, box - 1);
+      taps[i] = static_cast<float>(static_cast<double>(to - from + 1) / static_cast<double>(ramp));
+    }
+    centre = (static_cast<double>(taps.size()) - 1.0) / 2.0;
   }
   // Unit gain for a constant input: each branch sums to about 1.
   double sum = 0.0;

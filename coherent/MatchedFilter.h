@@ -4,7 +4,8 @@
 //
 // The pulse is drawn on a fine grid of Branches() points per input sample:
 // a root-raised-cosine pulse (liquid-dsp's design) spanning +-Span symbols,
-// or a rectangle one symbol long (integrate and dump). Branch i holds every
+// or a rectangle one symbol long (integrate and dump, its edges smoothed
+// over one input sample). Branch i holds every
 // Branches()-th fine tap starting at i. After input sample j was pushed,
 // branch i gives the filter output at the instant
 //   t = j - Delay() + i / Branches()          (input samples)
