@@ -134,7 +134,10 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
   for (std::size_t b = 0; b < Track_.size(); ++b) {
     const TTrackState& t = Track_[b];
     const bool clear = t.Measured && steps[b].Variance < kSeenStd * kSeenStd;
-    Seen_[b] = clear && std::abs(t.Residual) <= 3.0 * std::sqrt(steps[b].Variance + t.Variance);
+    // Short blocks measure their own noise roughly: an eighth of a turn
+    // always counts as agreeing.
+    const double agree = std::max(kSeenStd, 3.0 * std::sqrt(steps[b].Variance + t.Variance));
+    Seen_[b] = clear && std::abs(t.Residual) <= agree;
     if (clear && std::abs(t.Residual) > std::numbers::pi / 2.0) ++Overruled_;
   }
   const double span = static_cast<double>(Track_.size() - 1) * Block_;

@@ -47,7 +47,8 @@ class TLineTrack {
   // Its standard deviation there, radians.
   double StdAt(double step) const noexcept;
   // The block holding a step: whether its own phase stood clear of the noise
-  // and agreed with the smoothed track (within three of its deviations).
+  // and agreed with the smoothed track (within three of its deviations, or
+  // an eighth of a turn).
   bool SeenAt(std::int64_t step) const noexcept;
 
   double Frequency() const noexcept { return Frequency_; }   // cycles per step, mean over the recording
