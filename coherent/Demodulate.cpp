@@ -50,15 +50,37 @@ TSample PointOf(int digit, int phases) {
   return std::polar(1.0f, static_cast<float>(kTwoPi * digit / phases));
 }
 
-// Signal and noise power from the second and fourth moments of points of
-// constant modulus in complex Gaussian noise (the M2M4 estimator):
-//   S = sqrt(2 M2^2 - M4),  N = M2 - S.  Es/N0 in dB, or nullopt.
-std::optional<double> MomentsEsN0(double m2, double m4) {
-  const double s2 = 2.0 * m2 * m2 - m4;
-  if (!(s2 > 0.0)) return std::nullopt;
-  const double s = std::sqrt(s2);
-  const double n = m2 - s;
-  if (!(n > 0.0)) return std::nullopt;
+// Moments of the points, for Es/N0 without decisions.
+struct TMoments {
+  double M2 = 0.0;      // sum of |p|^2
+  double M4 = 0.0;      // sum of |p|^4
+  double Quad = 0.0;    // sum of Im(p)^2: noise alone for two phases on the real axis
+  void Add(TSample p) {
+    const double p2 = std::norm(p);
+    M2 += p2, M4 += p2 * p2;
+    Quad += static_cast<double>(p.imag()) * p.imag();
+  }
+};
+
+// Es/N0 in dB, or nullopt. Points of constant modulus in complex Gaussian
+// noise give S and N from the second and fourth moments (the M2M4
+// estimator): S = sqrt(2 M2^2 - M4), N = M2 - S. Two phases lie on the real
+// axis once the carrier is removed, so the quadrature part holds half the
+// noise and nothing else: N = 2 E[Im^2], S = M2 - N, which scatters far
+// less at low Es/N0.
+std::optional<double> MomentsEsN0(const TMoments& sums, double count, int phases) {
+  const double m2 = sums.M2 / count, m4 = sums.M4 / count;
+  double s = 0.0, n = 0.0;
+  if (phases == 2) {
+    n = 2.0 * sums.Quad / count;
+    s = m2 - n;
+  } else {
+    const double s2 = 2.0 * m2 * m2 - m4;
+    if (!(s2 > 0.0)) return std::nullopt;
+    s = std::sqrt(s2);
+    n = m2 - s;
+  }
+  if (!(n > 0.0 && s > 0.0)) return std::nullopt;
   return 10.0 * std::log10(s / n);
 }
 
@@ -148,9 +170,9 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   // Decisions and the figures of quality.
   result.Digits.resize(static_cast<std::size_t>(count));
   int previous = 0;
-  double errorPower = 0.0, m2 = 0.0, m4 = 0.0;
+  double errorPower = 0.0, allErrorPower = 0.0;
+  TMoments moments, allMoments;
   std::int64_t locked = 0;
-  double allErrorPower = 0.0, allM2 = 0.0, allM4 = 0.0;
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const double g = gainAt(i);
@@ -163,10 +185,11 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
 
     const bool carrierLocked = carrier.LockedAt(i);
     const double e = std::norm(p - ideal);
-    const double p2 = std::norm(p);
-    allErrorPower += e, allM2 += p2, allM4 += p2 * p2;
+    allErrorPower += e;
+    allMoments.Add(p);
     if (carrierLocked && clockLocked[at]) {
-      errorPower += e, m2 += p2, m4 += p2 * p2;
+      errorPower += e;
+      moments.Add(p);
       ++locked;
     }
     if (options.KeepSymbols) {
@@ -181,9 +204,9 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   }
   // Figures over the symbols where both lamps were lit, or over all when none was.
   const auto n = static_cast<double>(locked > 0 ? locked : count);
-  if (locked == 0) errorPower = allErrorPower, m2 = allM2, m4 = allM4;
+  if (locked == 0) errorPower = allErrorPower, moments = allMoments;
   result.EvmPercent = 100.0 * std::sqrt(errorPower / n);
-  if (const auto esN0 = MomentsEsN0(m2 / n, m4 / n)) result.Estimate.EsN0dB = *esN0;
+  if (const auto esN0 = MomentsEsN0(moments, n, m)) result.Estimate.EsN0dB = *esN0;
   if (progress && !progress(1.0)) throw TStopped{};
   return result;
 }
