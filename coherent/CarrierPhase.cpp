@@ -24,14 +24,17 @@ constexpr int kMaxBlock = 8192;
 }  // namespace
 
 TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases, double symbolRate) {
+  // z^M / |z|^(M-2) = z^M / (|z|^2)^(M/2 - 1), in double so that no
+  // power of a loud recording's points overflows.
   std::vector<std::complex<float>> phasors(symbols.size());
   for (std::size_t i = 0; i < symbols.size(); ++i) {
-    const TSample z = symbols[i];
-    const float power = std::norm(z);
-    if (!(power > 0.0f)) continue;
-    TSample u = z / std::sqrt(power);
-    for (int m = phases; m > 1; m /= 2) u *= u;  // M = 2, 4 or 8
-    phasors[i] = u * power;
+    std::complex<double> c(symbols[i]);
+    const double power = std::norm(c);
+    if (!(power > 0.0)) continue;
+    c *= c;  // z^2
+    if (phases >= 4) c = c * c / power;  // z^4 / |z|^2
+    if (phases == 8) c = c * c / power;  // z^8 / |z|^6
+    phasors[i] = std::complex<float>(c);
   }
   const double m = phases;
   TLineTrackSettings settings;

@@ -22,6 +22,13 @@ class TCarrierPhase {
   // Carrier phase at symbol i (an index into the symbols), radians, unwrapped;
   // fractions of i interpolate.
   double PhaseAt(double i) const noexcept { return Line_.PhaseAt(i) / Phases_; }
+  // The straight piece of the phase that holds symbol i: its slope
+  // (radians per symbol) and the first symbol past it.
+  TLineTrack::TPiece PieceAt(std::int64_t i) const noexcept {
+    TLineTrack::TPiece piece = Line_.PieceAt(i);
+    piece.Slope /= Phases_;
+    return piece;
+  }
   double StdAt(std::int64_t i) const noexcept { return Line_.StdAt(static_cast<double>(i)) / Phases_; }
   bool LockedAt(std::int64_t i) const noexcept { return Line_.SeenAt(i); }
   // The residual carrier offset found, Hz.

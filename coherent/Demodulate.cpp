@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -40,14 +41,30 @@ void Check(const TBaseband& baseband, const TSignalParams& p) {
     throw std::invalid_argument("sample rates must be finite values above 0");
 }
 
-// The digit nearest a point's angle (digit k at 2 pi k / M).
+// The digit nearest a point's angle (digit k at 2 pi k / M), by the signs
+// and sizes of its parts rather than its angle: turned on by half a step,
+// the point's sector is the digit, and sectors are bounded by the axes (and,
+// for eight phases, the diagonals).
 int Decide(TSample p, int phases) {
-  const double steps = std::arg(p) * phases / kTwoPi;
-  return static_cast<int>((std::lround(steps) % phases + phases) % phases);
-}
-
-TSample PointOf(int digit, int phases) {
-  return std::polar(1.0f, static_cast<float>(kTwoPi * digit / phases));
+  static const TSample kHalfStep4 = TSample(std::polar(1.0, std::numbers::pi / 4.0));
+  static const TSample kHalfStep8 = TSample(std::polar(1.0, std::numbers::pi / 8.0));
+  switch (phases) {
+    case 2:
+      return p.real() >= 0.0f ? 0 : 1;
+    case 4: {
+      const TSample q = p * kHalfStep4;  // sector k of q: digit k
+      const bool up = q.imag() >= 0.0f, right = q.real() >= 0.0f;
+      return up ? (right ? 0 : 1) : (right ? 3 : 2);
+    }
+    default: {
+      const TSample q = p * kHalfStep8;
+      const float x = q.real(), y = q.imag();
+      const bool up = y >= 0.0f, right = x >= 0.0f, steep = std::abs(y) > std::abs(x);
+      // Octants counter-clockwise from the positive real axis.
+      if (up) return right ? (steep ? 1 : 0) : (steep ? 2 : 3);
+      return right ? (steep ? 6 : 7) : (steep ? 5 : 4);
+    }
+  }
 }
 
 // Moments of the points, for Es/N0 without decisions.
@@ -100,7 +117,7 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   const double offsetHz = params.CarrierHz - baseband.CenterHz;
 
   TDemodulatorFeed clockFeed(baseband, offsetHz, progress, 0.0, kClockDone);
-  const TTimingTrack timing(clockFeed, filter, samplesPerSymbol);
+  const TTimingTrack timing(clockFeed, filter, samplesPerSymbol, params.Pulse == TPulse::Rect ? 8 : 4);
 
   // Every symbol's matched-filter point, its clock lamp and its input position.
   filter.Reset();
@@ -112,8 +129,9 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   points.reserve(static_cast<std::size_t>(lastInstant / samplesPerSymbol) + 2);
   const std::int64_t first = timing.FirstSymbol();
   const double firstInstant = timing.InstantOf(first);
+  double tau = (firstInstant / samplesPerSymbol) - static_cast<double>(first);
   for (std::int64_t k = first;; ++k) {
-    const double t = timing.InstantOf(k);
+    const double t = timing.NextInstant(k, tau);
     if (t > lastInstant) break;
     symbolFeed.FeedUntil(filter, filter.LatestFor(t));
     points.push_back(filter.At(t));
@@ -139,17 +157,33 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   result.Slips = carrier.Overruled();
   result.Estimate.Params.CarrierHz = params.CarrierHz + carrier.OffsetHz();
 
-  // Points turned by the carrier phase; the gain block by block from the
-  // decided points (decisions do not depend on the gain).
+  // The constellation: digit k at angle 2 pi k / M.
+  std::vector<TSample> ideal(static_cast<std::size_t>(m));
+  for (int k = 0; k < m; ++k) ideal[static_cast<std::size_t>(k)] = TSample(std::polar(1.0, kTwoPi * k / m));
+
+  // Points turned by the carrier phase and decided (the decisions do not
+  // depend on the gain); the gain block by block from the decided points.
   const std::int64_t gainBlocks = (count + kGainBlock - 1) / kGainBlock;
   std::vector<double> gain(static_cast<std::size_t>(gainBlocks), 0.0);
+  std::vector<std::uint8_t> digits(static_cast<std::size_t>(count));
   double gainSum = 0.0;
+  std::int64_t pieceEnd = 0;                 // the carrier phase runs straight up to here
+  std::complex<double> turn, turnStep;       // e^(-j phase) at the symbol, and its change per symbol
   for (std::int64_t i = 0; i < count; ++i) {
-    const double phase = carrier.PhaseAt(static_cast<double>(i)) - removed;
-    TSample& p = points[static_cast<std::size_t>(i)];
-    p *= std::polar(1.0f, static_cast<float>(-std::remainder(phase, kTwoPi)));
-    const float along = (p * std::conj(PointOf(Decide(p, m), m))).real();
-    gain[static_cast<std::size_t>(i / kGainBlock)] += along;
+    const auto at = static_cast<std::size_t>(i);
+    if (i >= pieceEnd || i == 0) {
+      const TLineTrack::TPiece piece = carrier.PieceAt(i);
+      turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
+      turnStep = std::polar(1.0, -piece.Slope);
+      pieceEnd = piece.End;
+    }
+    TSample& p = points[at];
+    p *= TSample(turn);
+    turn *= turnStep;
+    const int digit = Decide(p, m);
+    digits[at] = static_cast<std::uint8_t>(digit);
+    const float along = (p * std::conj(ideal[static_cast<std::size_t>(digit)])).real();
+    gain[at / kGainBlock] += along;
     gainSum += along;
   }
   const double meanGain = gainSum / static_cast<double>(count);
@@ -167,7 +201,7 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
     return gain[lo] + (gain[lo + 1] - gain[lo]) * f;
   };
 
-  // Decisions and the figures of quality.
+  // The digits, the points on the unit circle and the figures of quality.
   result.Digits.resize(static_cast<std::size_t>(count));
   int previous = 0;
   double errorPower = 0.0, allErrorPower = 0.0;
@@ -177,14 +211,14 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
     const auto at = static_cast<std::size_t>(i);
     const double g = gainAt(i);
     const TSample p = g > 0.0 ? points[at] / static_cast<float>(g) : points[at];
-    const int digit = Decide(p, m);
-    const TSample ideal = PointOf(digit, m);
+    const int digit = digits[at];
+    const TSample point = ideal[static_cast<std::size_t>(digit)];
     const int shown = options.Differential ? ((digit - previous) % m + m) % m : digit;
     previous = digit;
     result.Digits[at] = static_cast<char>('0' + shown);
 
     const bool carrierLocked = carrier.LockedAt(i);
-    const double e = std::norm(p - ideal);
+    const double e = std::norm(p - point);
     allErrorPower += e;
     allMoments.Add(p);
     if (carrierLocked && clockLocked[at]) {
@@ -196,7 +230,7 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
       TSymbol& s = result.Symbols[at];
       s.I = p.real();
       s.Q = p.imag();
-      s.PhaseError = static_cast<float>(std::remainder(std::arg(p) - kTwoPi * digit / m, kTwoPi));
+      s.PhaseError = std::arg(p * std::conj(point));
       s.Digit = static_cast<char>('0' + shown);
       s.CarrierLocked = carrierLocked;
       s.ClockLocked = clockLocked[at];

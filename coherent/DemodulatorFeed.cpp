@@ -20,11 +20,12 @@ TDemodulatorFeed::TDemodulatorFeed(const TBaseband& baseband, double offsetHz, c
       Progress_(progress),
       From_(progressFrom),
       To_(progressTo),
+      Turning_(CyclesPerSample_ != 0.0),
       Step_(std::polar(1.0, -2.0 * std::numbers::pi * CyclesPerSample_)) {}
 
 void TDemodulatorFeed::Report(std::int64_t index) {
   const double angle = -2.0 * std::numbers::pi * std::remainder(CyclesPerSample_ * static_cast<double>(index), 1.0);
-  Turn_ = std::polar(1.0, angle);
+  Turn_ = TSample(std::polar(1.0, angle));
   NextReport_ = index + kReportEvery;
   if (Progress_) {
     const double done = Size() > 0 ? std::min(1.0, static_cast<double>(index) / static_cast<double>(Size())) : 1.0;
@@ -41,9 +42,13 @@ void TDemodulatorFeed::FeedUntil(TMatchedFilter& filter, std::int64_t latest) {
       continue;
     }
     if (n >= NextReport_) Report(n);
-    const std::complex<double> x(Baseband_.Samples[static_cast<std::size_t>(n)]);
-    filter.Push(TSample(x * Turn_));
-    Turn_ *= Step_;
+    const TSample x = Baseband_.Samples[static_cast<std::size_t>(n)];
+    if (Turning_) {
+      filter.Push(x * Turn_);
+      Turn_ *= Step_;  // in float: a few thousand steps drift by far less than the noise
+    } else {
+      filter.Push(x);
+    }
   }
 }
 

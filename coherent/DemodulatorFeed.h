@@ -33,8 +33,9 @@ class TDemodulatorFeed {
   const TProgress& Progress_;
   double From_, To_;                 // progress range of this walk
   std::int64_t NextReport_ = 0;      // sample index of the next progress report
-  std::complex<double> Turn_{1.0, 0.0};  // derotation of the next sample
-  std::complex<double> Step_{1.0, 0.0};  // the turn from one sample to the next
+  bool Turning_ = false;              // a residual offset to remove at all
+  TSample Turn_{1.0f, 0.0f};         // derotation of the next sample
+  TSample Step_{1.0f, 0.0f};         // the turn from one sample to the next
 };
 
 }  // namespace coherent

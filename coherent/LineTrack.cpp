@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "coherent/LineSearch.h"
@@ -110,26 +111,31 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
   // interpolation below ignores).
   std::vector<TLineTrackSettings::TWander> levels = settings.Wander;
   if (levels.empty()) levels.push_back({});
+  // Each level of drift with the line's rate starting within its spectral
+  // peak; then the likeliest level once more with the rate starting
+  // anywhere in the searched range, for a line that drifts far.
+  auto smooth = [&](const TLineTrackSettings::TWander& level, double spread) {
+    TTrackNoise noise;
+    // Random walks: a phase's variance grows with the steps in a block, a
+    // rate's with them too, and the rate per block is Block_ times the rate per step.
+    noise.Phase = level.Phase * Block_;
+    noise.Rate = level.Rate * Block_ * Block_ * Block_;
+    noise.InitialRate = 0.0;
+    noise.InitialRateVariance = std::pow(kTwoPi * spread * Block_, 2.0);
+    return SmoothTrack(steps, noise);
+  };
   double best = -INFINITY;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    // The line's rate starts within its spectral peak, or, for a line that
-    // drifts far, anywhere in the searched range.
-    for (const double spread : {0.5 * search.Width, settings.MaxFrequency}) {
-      TTrackNoise noise;
-      // Random walks: a phase's variance grows with the steps in a block, a
-      // rate's with them too, and the rate per block is Block_ times the rate per step.
-      noise.Phase = levels[i].Phase * Block_;
-      noise.Rate = levels[i].Rate * Block_ * Block_ * Block_;
-      noise.InitialRate = 0.0;
-      noise.InitialRateVariance = std::pow(kTwoPi * spread * Block_, 2.0);
-      TTrack track = SmoothTrack(steps, noise);
-      if (track.LogLikelihood > best || Track_.empty()) {
-        best = track.LogLikelihood;
-        Track_ = std::move(track.States);
-        Wander_ = i;
-      }
+    TTrack track = smooth(levels[i], 0.5 * search.Width);
+    if (track.LogLikelihood > best || Track_.empty()) {
+      best = track.LogLikelihood;
+      Track_ = std::move(track.States);
+      Wander_ = i;
     }
   }
+  if (TTrack wide = smooth(levels[Wander_], settings.MaxFrequency); wide.LogLikelihood > best)
+    Track_ = std::move(wide.States);
+
   Seen_.resize(Track_.size());
   for (std::size_t b = 0; b < Track_.size(); ++b) {
     const TTrackState& t = Track_[b];
@@ -170,6 +176,20 @@ double TLineTrack::PhaseAt(double step) const noexcept {
   else
     smoothed = a.Phase + (c.Phase - a.Phase) * frac;
   return turned + smoothed;
+}
+
+TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
+  const double turned = kTwoPi * Search_;
+  const auto centre = [&](std::size_t b) { return static_cast<double>(b) * Block_ + (Block_ - 1) / 2.0; };
+  const std::size_t last = Track_.size() - 1;
+  const auto s = static_cast<double>(step);
+  if (Track_.size() == 1 || s >= centre(last))
+    return {turned + Track_[last].Rate / Block_, std::numeric_limits<std::int64_t>::max()};
+  if (s < centre(0)) return {turned + Track_[0].Rate / Block_, static_cast<std::int64_t>(std::ceil(centre(0)))};
+  double frac = 0.0;
+  const std::size_t b = BlockOf(s, frac);
+  return {turned + (Track_[b + 1].Phase - Track_[b].Phase) / Block_,
+          static_cast<std::int64_t>(std::ceil(centre(b + 1)))};
 }
 
 double TLineTrack::StdAt(double step) const noexcept {

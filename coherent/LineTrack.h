@@ -44,6 +44,14 @@ class TLineTrack {
 
   // The line's phase at a step (fractions allowed), radians, unwrapped.
   double PhaseAt(double step) const noexcept;
+  // Between two block centres the phase runs straight: the slope of the
+  // piece that holds a step (radians per step) and the first whole step
+  // past that piece, so that a caller can turn a phasor step by step.
+  struct TPiece {
+    double Slope = 0.0;
+    std::int64_t End = 0;
+  };
+  TPiece PieceAt(std::int64_t step) const noexcept;
   // Its standard deviation there, radians.
   double StdAt(double step) const noexcept;
   // The block holding a step: whether its own phase stood clear of the noise

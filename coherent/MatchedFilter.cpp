@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 // liquid-dsp's C99 complex types map onto std::complex when <complex> comes first.
+#include <algorithm>
 #include <complex>
 #include <liquid/liquid.h>
 
@@ -72,42 +73,71 @@ TMatchedFilter::TMatchedFilter(TPulse pulse, double rolloff, double samplesPerSy
   // Unit gain for a constant input: each branch sums to about 1.
   double sum = 0.0;
   for (const float h : taps) sum += h;
-  const auto scale = static_cast<float>(Branches_ / sum);
-  for (float& h : taps) h *= scale;
-
-  TapsPerBranch_ = static_cast<int>((taps.size() + Branches_ - 1) / Branches_);
-  taps.resize(static_cast<std::size_t>(TapsPerBranch_) * Branches_, 0.0f);
+  const double scale = Branches_ / sum;
   Delay_ = centre / Branches_;
-  Bank_ = firpfb_crcf_create(static_cast<unsigned>(Branches_), taps.data(), static_cast<unsigned>(taps.size()));
+
+  // Branch i's taps h[l * B + i]; tap l weighs sample j - l, so reversed
+  // (oldest first) they line up with the history. Padded at the old end
+  // with zero taps to a whole number of lanes.
+  const int natural = static_cast<int>((taps.size() + Branches_ - 1) / Branches_);
+  TapsPerBranch_ = (natural + kLanes / 2 - 1) / (kLanes / 2) * (kLanes / 2);
+  const auto width = static_cast<std::size_t>(2 * TapsPerBranch_);
+  Taps_.assign(width * Branches_, 0.0f);
+  for (int i = 0; i < Branches_; ++i)
+    for (int l = 0; l < natural; ++l) {
+      const std::size_t fine = static_cast<std::size_t>(l) * Branches_ + i;
+      const float h = fine < taps.size() ? static_cast<float>(taps[fine] * scale) : 0.0f;
+      const std::size_t at = i * width + 2 * static_cast<std::size_t>(TapsPerBranch_ - 1 - l);
+      Taps_[at] = Taps_[at + 1] = h;
+    }
+  // Room for a few thousand samples between rewinds.
+  History_.assign(width + 8192, 0.0f);
+  Reset();
 }
 
-TMatchedFilter::~TMatchedFilter() { firpfb_crcf_destroy(Bank_); }
-
 void TMatchedFilter::Reset() noexcept {
-  firpfb_crcf_reset(Bank_);
+  std::fill(History_.begin(), History_.end(), 0.0f);
+  End_ = static_cast<std::size_t>(2 * TapsPerBranch_);  // zeros before sample 0
   Latest_ = -1;
 }
 
-void TMatchedFilter::Push(TSample x) noexcept {
-  firpfb_crcf_push(Bank_, x);
-  ++Latest_;
+void TMatchedFilter::Rewind() noexcept {
+  const auto keep = static_cast<std::size_t>(2 * TapsPerBranch_);
+  std::copy(History_.end() - static_cast<std::ptrdiff_t>(keep), History_.end(), History_.begin());
+  End_ = keep;
 }
 
 TSample TMatchedFilter::Branch(int i) const noexcept {
-  TSample y;
-  firpfb_crcf_execute(Bank_, static_cast<unsigned>(i), &y);
-  return y;
+  const std::size_t width = 2 * static_cast<std::size_t>(TapsPerBranch_);
+  const float* x = History_.data() + (End_ - width);
+  const float* h = Taps_.data() + static_cast<std::size_t>(i) * width;
+  float acc[kLanes] = {};
+  for (std::size_t k = 0; k < width; k += kLanes)
+    for (int l = 0; l < kLanes; ++l) acc[l] += h[k + l] * x[k + l];
+  // Even lanes hold I, odd lanes Q; added in a fixed order.
+  return {(acc[0] + acc[2]) + (acc[4] + acc[6]), (acc[1] + acc[3]) + (acc[5] + acc[7])};
 }
 
-std::int64_t TMatchedFilter::LatestFor(double t) const noexcept {
-  const auto fine = std::llround((t + Delay_) * Branches_);
-  return fine >= 0 ? fine / Branches_ : -((-fine + Branches_ - 1) / Branches_);
+namespace {
+
+// The fine tap nearest an instant, and the sample and branch that hold it.
+struct TFine {
+  std::int64_t Sample;
+  int Branch;
+};
+
+TFine FineOf(double t, double delay, int branches) noexcept {
+  // Whole numbers in doubles: the division of an exact multiple is exact,
+  // and anything short of one stays well short of it.
+  const double fine = std::floor((t + delay) * branches + 0.5);
+  const double sample = std::floor(fine / branches);
+  return {static_cast<std::int64_t>(sample), static_cast<int>(fine - sample * branches)};
 }
 
-TSample TMatchedFilter::At(double t) const noexcept {
-  const auto fine = std::llround((t + Delay_) * Branches_);
-  const auto branch = fine - LatestFor(t) * Branches_;
-  return Branch(static_cast<int>(branch));
-}
+}  // namespace
+
+std::int64_t TMatchedFilter::LatestFor(double t) const noexcept { return FineOf(t, Delay_, Branches_).Sample; }
+
+TSample TMatchedFilter::At(double t) const noexcept { return Branch(FineOf(t, Delay_, Branches_).Branch); }
 
 }  // namespace coherent

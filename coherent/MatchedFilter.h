@@ -5,9 +5,9 @@
 // The pulse is drawn on a fine grid of Branches() points per input sample:
 // a root-raised-cosine pulse (liquid-dsp's design) spanning +-Span symbols,
 // or a rectangle one symbol long (integrate and dump, its edges smoothed
-// over one input sample). Branch i holds every
-// Branches()-th fine tap starting at i. After input sample j was pushed,
-// branch i gives the filter output at the instant
+// over one input sample). Branch i holds every Branches()-th fine tap
+// starting at i. After input sample j was pushed, branch i gives the filter
+// output at the instant
 //   t = j - Delay() + i / Branches()          (input samples)
 // i.e. y(t) = sum_n x[n] h(t - n) with h centred on 0.
 //
@@ -19,14 +19,19 @@
 // a few parts in 10^4 (StretchError()), far below anything a decision sees.
 //
 // The taps are scaled so that a constant input comes out unchanged.
+//
+// Speed: the history is one straight run of interleaved I/Q floats (moved
+// back to the front once in a while, never wrapped), each branch's taps are
+// stored reversed and doubled to match, and the dot product keeps eight
+// independent partial sums, which the compiler turns into vector
+// instructions without reordering any sum: about 7x faster than liquid-dsp's
+// firpfb_crcf push and execute as Debian builds it (no SIMD).
 
 #include <complex>
 #include <cstdint>
 #include <vector>
 
 #include "coherent/CoherentTypes.h"
-
-struct firpfb_crcf_s;  // liquid-dsp's polyphase filter bank
 
 namespace coherent {
 
@@ -35,14 +40,17 @@ class TMatchedFilter {
   // Throws std::invalid_argument for samplesPerSymbol below 1.5 or above
   // 10000, or a roll-off outside (0, 1] for the root-raised-cosine pulse.
   TMatchedFilter(TPulse pulse, double rolloff, double samplesPerSymbol);
-  ~TMatchedFilter();
-  TMatchedFilter(const TMatchedFilter&) = delete;
-  TMatchedFilter& operator=(const TMatchedFilter&) = delete;
 
-  // Empties the history: the next push is input sample 0 again.
+  // Empties the history: the next push is input sample 0 again, with zeros before it.
   void Reset() noexcept;
   // Appends the next input sample (index Latest() + 1).
-  void Push(TSample x) noexcept;
+  void Push(TSample x) noexcept {
+    if (End_ == History_.size()) Rewind();
+    History_[End_] = x.real();
+    History_[End_ + 1] = x.imag();
+    End_ += 2;
+    ++Latest_;
+  }
   // Output of branch i (0 <= i < Branches()) after the latest push.
   TSample Branch(int i) const noexcept;
 
@@ -59,13 +67,19 @@ class TMatchedFilter {
   // Span of the root-raised-cosine pulse on each side, symbols.
   static int Span(double rolloff) noexcept { return rolloff < 0.3 ? 6 : 4; }
 
+  static constexpr int kLanes = 8;  // floats summed apart in the dot product
+
  private:
+  void Rewind() noexcept;
+
   int Branches_ = 0;            // fine taps per input sample
-  int TapsPerBranch_ = 0;       // taps of one branch, input samples
+  int TapsPerBranch_ = 0;       // taps of one branch, input samples, a multiple of kLanes / 2
   double Delay_ = 0.0;          // input samples from the latest push back to branch 0's instant
   double StretchError_ = 0.0;   // relative error of the pulse's time scale
   std::int64_t Latest_ = -1;    // index of the latest input sample pushed, -1 before any
-  ::firpfb_crcf_s* Bank_ = nullptr;  // the bank, owned
+  std::vector<float> Taps_;     // branch i at [i * 2T, (i + 1) * 2T): oldest sample's tap first, each twice
+  std::vector<float> History_;  // interleaved I/Q, the latest TapsPerBranch_ samples end at End_
+  std::size_t End_ = 0;         // one past the latest sample's Q, floats
 };
 
 }  // namespace coherent

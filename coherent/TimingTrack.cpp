@@ -20,35 +20,26 @@ constexpr double kRateWanderPerSymbol = 1e-17;   // (symbols/symbol)^2 per symbo
 
 }  // namespace
 
-TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol) {
+TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol,
+                               int readingsPerSymbol) {
   filter.Reset();
-  const double samplesPerStep = kSymbolsPerStep * samplesPerSymbol;
-  const auto steps = static_cast<std::size_t>(std::ceil(static_cast<double>(feed.Size()) / samplesPerStep));
-  std::vector<std::complex<float>> phasors(steps);
-  // Branch 0 after sample j is the output at t = j - Delay; walk t over 0..Size-1.
-  const auto first = static_cast<std::int64_t>(std::ceil(filter.Delay()));
-  const auto last = static_cast<std::int64_t>(std::floor(static_cast<double>(feed.Size() - 1) + filter.Delay()));
-  const std::complex<double> advance = std::polar(1.0, -kTwoPi / samplesPerSymbol);
+  const int perStep = kSymbolsPerStep * readingsPerSymbol;
+  const double spacing = samplesPerSymbol / readingsPerSymbol;  // baseband samples between readings
+  const auto readings = static_cast<std::int64_t>(std::floor(static_cast<double>(feed.Size() - 1) / spacing)) + 1;
+  std::vector<std::complex<float>> phasors(static_cast<std::size_t>((readings + perStep - 1) / perStep));
+  // exp(-j 2 pi i / P) for the P readings of a symbol.
+  std::vector<std::complex<double>> turn(static_cast<std::size_t>(readingsPerSymbol));
+  for (int i = 0; i < readingsPerSymbol; ++i) turn[static_cast<std::size_t>(i)] = std::polar(1.0, -kTwoPi * i / readingsPerSymbol);
   std::complex<double> sum;
-  std::complex<double> turn;
-  std::size_t step = 0;
-  bool open = false;
-  for (std::int64_t j = first; j <= last; ++j) {
-    feed.FeedUntil(filter, j);
-    const double t = static_cast<double>(j) - filter.Delay();
-    const auto at = static_cast<std::size_t>(t / samplesPerStep);
-    if (!open || at != step) {
-      if (open) phasors[step] = std::complex<float>(sum);
-      step = std::min(at, steps - 1);
+  for (std::int64_t i = 0; i < readings; ++i) {
+    const double t = static_cast<double>(i) * spacing;
+    feed.FeedUntil(filter, filter.LatestFor(t));
+    sum += static_cast<double>(std::norm(filter.At(t))) * turn[static_cast<std::size_t>(i % readingsPerSymbol)];
+    if ((i + 1) % perStep == 0 || i + 1 == readings) {
+      phasors[static_cast<std::size_t>(i / perStep)] = std::complex<float>(sum);
       sum = 0.0;
-      // Exact at each step's start; a steady turn within it.
-      turn = std::polar(1.0, -kTwoPi * std::remainder(t / samplesPerSymbol, 1.0));
-      open = true;
     }
-    sum += static_cast<double>(std::norm(filter.Branch(0))) * turn;
-    turn *= advance;
   }
-  if (open) phasors[step] = std::complex<float>(sum);
 
   TLineTrackSettings settings;
   settings.MaxFrequency = kMaxRateError * kSymbolsPerStep;
@@ -58,8 +49,9 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, TMatchedFilter& filter, d
   return TLineTrack(phasors, settings);
 }
 
-TTimingTrack::TTimingTrack(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol)
-    : SamplesPerSymbol_(samplesPerSymbol), Line_(Track(feed, filter, samplesPerSymbol)) {}
+TTimingTrack::TTimingTrack(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol,
+                           int readingsPerSymbol)
+    : SamplesPerSymbol_(samplesPerSymbol), Line_(Track(feed, filter, samplesPerSymbol, readingsPerSymbol)) {}
 
 double TTimingTrack::InstantOf(std::int64_t k) const noexcept {
   // tau is a function of time: solve t/T = k + tau(t/T). tau turns at most
@@ -67,6 +59,12 @@ double TTimingTrack::InstantOf(std::int64_t k) const noexcept {
   const auto symbol = static_cast<double>(k);
   double tau = 0.0;
   for (int round = 0; round < 3; ++round) tau = -Line_.PhaseAt(StepOf(symbol + tau)) / kTwoPi;
+  return (symbol + tau) * SamplesPerSymbol_;
+}
+
+double TTimingTrack::NextInstant(std::int64_t k, double& tau) const noexcept {
+  const auto symbol = static_cast<double>(k);
+  tau = -Line_.PhaseAt(StepOf(symbol + tau)) / kTwoPi;
   return (symbol + tau) * SamplesPerSymbol_;
 }
 
