@@ -1,5 +1,7 @@
 #include "coherent/BasebandConverter.h"
 
+#include "coherent/LaneDot.h"
+
 #include <complex>
 #include <liquid/liquid.h>
 
@@ -12,30 +14,9 @@ namespace coherent {
 
 namespace {
 
-constexpr std::size_t kLanes = 8;                // independent partial sums per dot product
 constexpr std::size_t kMaxTaps = 32769;          // longer designs get a wider transition instead
 constexpr std::size_t kOutputsPerCheck = 1 << 15;  // progress and phase re-anchoring interval
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-// Two dot products of x against a and b at once, n a multiple of kLanes.
-// Lane l sums the products at indices l, l + 8, l + 16, ...: the lanes are
-// independent, so the compiler turns the inner loop into vector operations
-// without reordering any sum (no fast-math needed).
-inline void DualDot(const float* x, const float* a, const float* b, std::size_t n, float (&sa)[kLanes],
-                    float (&sb)[kLanes]) noexcept {
-  float accA[kLanes] = {};
-  float accB[kLanes] = {};
-  for (std::size_t i = 0; i < n; i += kLanes) {
-    for (std::size_t l = 0; l < kLanes; ++l) {
-      accA[l] += a[i + l] * x[i + l];
-      accB[l] += b[i + l] * x[i + l];
-    }
-  }
-  for (std::size_t l = 0; l < kLanes; ++l) {
-    sa[l] = accA[l];
-    sb[l] = accB[l];
-  }
-}
 
 // e^{-j 2 pi cycles}, cycles reduced to its fraction first so a long
 // recording's phase stays exact.
@@ -152,7 +133,7 @@ void TBasebandConverter::ConvertReal(const std::vector<float>& x, std::vector<TS
       }
       window = edge.data();
     }
-    DualDot(window, TapsA_.data(), TapsB_.data(), Padded_, sa, sb);
+    DualLaneDot(window, TapsA_.data(), TapsB_.data(), Padded_, sa, sb);
     float re = 0.0f, im = 0.0f;
     for (std::size_t l = 0; l < kLanes; ++l) {
       re += sa[l];
@@ -195,7 +176,7 @@ void TBasebandConverter::ConvertComplex(const std::vector<TSample>& x, std::vect
     }
     // Even lanes hold I products, odd lanes Q products:
     // sum g x = (sum Re g I - sum Im g Q) + j (sum Re g Q + sum Im g I).
-    DualDot(window, TapsA_.data(), TapsB_.data(), 2 * Padded_, sa, sb);
+    DualLaneDot(window, TapsA_.data(), TapsB_.data(), 2 * Padded_, sa, sb);
     float aI = 0.0f, aQ = 0.0f, bI = 0.0f, bQ = 0.0f;
     for (std::size_t l = 0; l < kLanes; l += 2) {
       aI += sa[l];
