@@ -91,29 +91,34 @@ void CheckInput(const TRecording& r, const THints& h) {
   if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0)) throw std::invalid_argument("roll-off must be 0 to 1");
 }
 
-// RMS about the mean; refuses samples that are not finite numbers.
+// RMS about the mean; refuses samples that are not finite numbers (a NaN
+// or infinity makes the sum of squares one too; finite floats cannot
+// overflow it). Four partial sums: no chain of dependent additions.
 double SpreadOf(const TRecording& r) {
-  double sum = 0.0, sum2 = 0.0;
-  bool finite = true;
-  if (r.Complex) {
-    std::complex<double> mean(0.0, 0.0);
-    for (const TSample& x : r.Iq) {
-      finite = finite && std::isfinite(x.real()) && std::isfinite(x.imag());
-      mean += std::complex<double>(x);
-      sum2 += std::norm(std::complex<double>(x));
+  const auto* x = r.Complex ? reinterpret_cast<const float*>(r.Iq.data()) : r.Real.data();
+  const std::size_t n = r.Complex ? 2 * r.Iq.size() : r.Real.size();
+  double sum[4] = {}, sum2[4] = {};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      const double v = x[i + l];
+      sum[l] += v;
+      sum2[l] += v * v;
     }
-    if (!finite) throw std::invalid_argument("recording holds a sample that is not a finite number");
-    const double n = static_cast<double>(r.Iq.size());
-    return std::sqrt(std::max(0.0, sum2 / n - std::norm(mean / n)));
   }
-  for (float x : r.Real) {
-    finite = finite && std::isfinite(x);
-    sum += x;
-    sum2 += static_cast<double>(x) * x;
+  for (; i < n; ++i) {  // the same partial sums, so I and Q stay apart
+    sum[i % 4] += x[i];
+    sum2[i % 4] += static_cast<double>(x[i]) * x[i];
   }
-  if (!finite) throw std::invalid_argument("recording holds a sample that is not a finite number");
-  const double n = static_cast<double>(r.Real.size());
-  return std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
+  const double total2 = (sum2[0] + sum2[1]) + (sum2[2] + sum2[3]);
+  if (!std::isfinite(total2)) throw std::invalid_argument("recording holds a sample that is not a finite number");
+  const double samples = static_cast<double>(r.Size());
+  if (r.Complex) {  // even partial sums hold I, odd ones Q
+    const double meanI = (sum[0] + sum[2]) / samples, meanQ = (sum[1] + sum[3]) / samples;
+    return std::sqrt(std::max(0.0, total2 / samples - meanI * meanI - meanQ * meanQ));
+  }
+  const double mean = ((sum[0] + sum[1]) + (sum[2] + sum[3])) / samples;
+  return std::sqrt(std::max(0.0, total2 / samples - mean * mean));
 }
 
 // Spectrum sizes: `wanted` bins, but at least `segments` segments of the series.
