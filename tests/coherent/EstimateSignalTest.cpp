@@ -63,7 +63,7 @@ TEST_P(EstimateSignalCases, FindsTheSignalWithinTolerance) {
   EXPECT_NEAR(covered, static_cast<double>(test::RecordingOf(c).Size()), baseband.InputRate / baseband.SampleRate);
 }
 
-TSignalCase Case(int phases, TPulse pulse, double rolloff, double carrier, double rate, double esn0,
+TSignalCase Signal(int phases, TPulse pulse, double rolloff, double carrier, double rate, double esn0,
                  double sampleRate = 8000.0, bool iq = false, double symbols = 3000.0) {
   TSignalCase c;
   c.Phases = phases;
@@ -82,7 +82,7 @@ constexpr TPulse kRrc = TPulse::RootRaisedCosine;
 constexpr TPulse kRect = TPulse::Rect;
 
 TSignalCase Impaired() {
-  TSignalCase c = Case(4, kRrc, 0.35, 1800.0, 150.7, 12.0);
+  TSignalCase c = Signal(4, kRrc, 0.35, 1800.0, 150.7, 12.0);
   c.ClockPpm = 150.0;
   c.TimingOffset = 0.4;
   c.Silence = 1.5;
@@ -94,14 +94,14 @@ TSignalCase Impaired() {
 // 12 dB; carriers 500..3000 Hz, rates 50..2400 Bd where the band fits.
 INSTANTIATE_TEST_SUITE_P(
     Table, EstimateSignalCases,
-    testing::Values(Case(2, kRrc, 0.35, 1800.0, 200.0, 6.0), Case(4, kRrc, 0.35, 1800.0, 200.0, 6.0),
-                    Case(8, kRrc, 0.35, 1800.0, 200.0, 12.0, 8000.0, false, 5000.0),
-                    Case(2, kRect, 0.0, 1000.0, 100.0, 8.0), Case(4, kRect, 0.0, 2200.0, 300.0, 10.0),
-                    Case(8, kRect, 0.0, 1500.0, 250.0, 14.0), Case(4, kRrc, 0.2, 500.0, 50.0, 8.0),
-                    Case(2, kRrc, 0.5, 3000.0, 600.0, 8.0), Case(4, kRrc, 0.35, 2000.0, 2400.0, 10.0),
-                    Case(8, kRrc, 0.8, 2500.0, 1200.0, 15.0), Case(4, kRrc, 0.35, 1800.0, 300.0, 8.0, 48000.0),
-                    Case(2, kRrc, 0.35, 1000.0, 500.0, 6.0, 4000.0), Case(4, kRrc, 0.35, -700.0, 300.0, 8.0, 8000.0, true),
-                    Case(8, kRect, 0.0, 350.0, 600.0, 14.0, 48000.0, true), Case(2, kRrc, 0.35, 1800.0, 200.0, 30.0),
+    testing::Values(Signal(2, kRrc, 0.35, 1800.0, 200.0, 6.0), Signal(4, kRrc, 0.35, 1800.0, 200.0, 6.0),
+                    Signal(8, kRrc, 0.35, 1800.0, 200.0, 12.0, 8000.0, false, 5000.0),
+                    Signal(2, kRect, 0.0, 1000.0, 100.0, 8.0), Signal(4, kRect, 0.0, 2200.0, 300.0, 10.0),
+                    Signal(8, kRect, 0.0, 1500.0, 250.0, 14.0), Signal(4, kRrc, 0.2, 500.0, 50.0, 8.0),
+                    Signal(2, kRrc, 0.5, 3000.0, 600.0, 8.0), Signal(4, kRrc, 0.35, 2000.0, 2400.0, 10.0),
+                    Signal(8, kRrc, 0.8, 2500.0, 1200.0, 15.0), Signal(4, kRrc, 0.35, 1800.0, 300.0, 8.0, 48000.0),
+                    Signal(2, kRrc, 0.35, 1000.0, 500.0, 6.0, 4000.0), Signal(4, kRrc, 0.35, -700.0, 300.0, 8.0, 8000.0, true),
+                    Signal(8, kRect, 0.0, 350.0, 600.0, 14.0, 48000.0, true), Signal(2, kRrc, 0.35, 1800.0, 200.0, 30.0),
                     Impaired()),
     [](const testing::TestParamInfo<TSignalCase>& info) { return Describe(info.param); });
 
@@ -197,13 +197,8 @@ TEST(EstimateSignal, UsesWhatTheCallerGives) {
     TPulse Pulse;
   };
   auto signal = [](int phases, double carrier, double offset, double rate, double esn0, TPulse pulse) {
-    TSignalCase c;
-    c.Phases = phases;
-    c.CarrierHz = carrier;
+    TSignalCase c = Signal(phases, pulse, 0.35, carrier, rate, esn0);
     c.OffsetHz = offset;
-    c.SymbolRate = rate;
-    c.EsN0dB = esn0;
-    c.Pulse = pulse;
     return c;
   };
   THints carrierOnly;
