@@ -348,18 +348,18 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   e.Found = true;
   e.Confidence = std::min({e.CarrierConfidence, e.RateConfidence, e.PhasesConfidence, e.PulseConfidence});
   if (baseband) {
-    // Bands that do not suit the demodulator are made again around the carrier.
-    const double residual = e.Params.CarrierHz - centre;
+    // A baseband that does not suit the demodulator is made again around
+    // the carrier: too far off centre, too narrow for the pulse (always for
+    // rectangular pulses, whose matched filter wants their side lobes), or
+    // too few samples per symbol. Not when the input allows no better.
     const bool rect = e.Params.Pulse == TPulse::Rect;
-    const double wanted = rect ? kRectKeepShare * symbolRate
-                               : 1.05 * (1.0 + e.Params.Rolloff) / 2.0 * symbolRate + std::abs(residual);
-    const bool wider = wanted > plan.PassHz * 1.001 && plan.PassHz < kRectKeepShare * symbolRate;
-    const bool denser = plan.Decimation > 1 && fb / symbolRate < kMinSamplesPerSymbol;
-    if (std::abs(residual) > kMaxResidualShare * symbolRate || wider || denser) {
-      const double keepAgain = rect ? kRectKeepShare * symbolRate : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * symbolRate;
-      z = MakeBaseband(recording, PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, symbolRate, keepAgain),
-                       progress, kCarrierDone, 1.0);
-    }
+    const double keepAgain =
+        rect ? kRectKeepShare * symbolRate : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * symbolRate;
+    const TBasebandPlan again = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, symbolRate, keepAgain);
+    const bool offCentre = std::abs(e.Params.CarrierHz - centre) > kMaxResidualShare * symbolRate;
+    const bool narrow = again.PassHz > 1.05 * plan.PassHz;
+    const bool sparse = fb / symbolRate < kMinSamplesPerSymbol && again.Decimation < plan.Decimation;
+    if (offCentre || narrow || sparse) z = MakeBaseband(recording, again, progress, kCarrierDone, 1.0);
     *baseband = std::move(z);
   }
   Report(progress, 1.0);
