@@ -197,22 +197,32 @@ TBand FindBand(const TPowerSpectrum& spectrum, std::optional<double> nearHz, dou
       continue;
     }
 
-    // Half-power edges of the smoothed excess, interpolated between bins.
-    double ref = 0.0;
-    for (std::size_t k = low; k <= high; ++k) ref = std::max(ref, w.Smooth[k] - floor);
+    // Half-power edges, interpolated between bins, of the excess smoothed
+    // over a sixteenth of the band: the noise's peaks would otherwise set
+    // the reference level high and the edges too close.
+    const std::size_t reach = std::max<std::size_t>(kSmooth / 2, (high - low) / 32);
+    std::vector<double> outline(high - low + 1);
+    for (std::size_t k = low; k <= high; ++k) {
+      const std::size_t a = k >= low + reach ? k - reach : low, b = std::min(high, k + reach);
+      double sum = 0.0;
+      for (std::size_t i = a; i <= b; ++i) sum += w.Raw[i] - floor;
+      outline[k - low] = sum / static_cast<double>(b - a + 1);
+    }
+    const double ref = *std::max_element(outline.begin(), outline.end());
     const double half = ref / 2.0;
+    const std::size_t crest = low + static_cast<std::size_t>(std::max_element(outline.begin(), outline.end()) - outline.begin());
     auto crossing = [&](std::size_t outer, std::size_t inner) {
       // first bin from `outer` towards `inner` whose excess reaches half
       const int step = inner >= outer ? 1 : -1;
       std::size_t k = outer;
-      while (k != inner && w.Smooth[k] - floor < half) k = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(k) + step);
+      while (k != inner && outline[k - low] < half) k = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(k) + step);
       if (k == outer) return static_cast<double>(k);
       const std::size_t prev = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(k) - step);
-      const double a = w.Smooth[prev] - floor, b = w.Smooth[k] - floor;
+      const double a = outline[prev - low], b = outline[k - low];
       const double t = b > a ? (half - a) / (b - a) : 0.0;
       return static_cast<double>(prev) + static_cast<double>(step) * t;
     };
-    const double lowEdge = crossing(low, peak), highEdge = crossing(high, peak);
+    const double lowEdge = crossing(low, crest), highEdge = crossing(high, crest);
     band.Kind = TBand::TKind::Band;
     band.CenterHz = spectrum.FrequencyOf((lowEdge + highEdge) / 2.0);
     band.WidthHz = (highEdge - lowEdge) * spectrum.BinHz;

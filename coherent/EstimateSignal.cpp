@@ -55,7 +55,8 @@ constexpr double kMaxResidualShare = 0.05;     // of Rs: a farther carrier gets 
 constexpr double kMinSamplesPerSymbol = 4.0;   // fewer: a new baseband at a higher rate
 constexpr double kRectKeepShare = 2.5;         // rectangular pulses: keep +-2.5 Rs (96 % of the energy)
 constexpr double kKeepMargin = 1.15;           // kept band over the band seen above the floor
-constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known
+constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known,
+constexpr double kBandFilterWidening = 1.15;   // made for a rate this much above the band's half-power width
 constexpr double kGivenUnverified = 0.5;       // confidence of a given value no line confirmed
 
 // Progress: shares of the first pass.
@@ -275,7 +276,7 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   rateSearch.FftSize = SpectrumSize(kLineFftSize, active, 4, 256);
   rateSearch.MaxSegments = kLineSegments;
   rateSearch.OverNeighbourhood = true;  // the envelope's continuum falls steeply from 0 Hz
-  const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / width);
+  const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
   TSpectralLine rateLine;
   {
     TFilteredSeries banded(z.Samples, activity.First, active, bandFilter);
@@ -292,6 +293,10 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   const double symbols = activity.ActiveSeconds * symbolRate;
   if (symbols < kMinSymbols) {
     e.Seen = Printf("a signal too short: about %.0f symbols", symbols);
+    return e;
+  }
+  if (!rateLine.Found() && !hints.SymbolRate) {
+    e.Seen = Printf("no symbol-rate line (a band at %.1f Hz, about %.0f Hz wide)", band.CenterHz, band.WidthHz);
     return e;
   }
 

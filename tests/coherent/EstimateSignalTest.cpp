@@ -145,7 +145,10 @@ TEST(EstimateSignal, SaysWhatItSawWhenThereIsNoPskSignal) {
       {"an I/Q tone below the centre", iqTone, "a pure tone at -350\\.0 Hz, no modulation"},
       {"40 symbols", test::RecordingOf(shortSignal), "a signal too short: about (3[6-9]|4[0-4]) symbols"},
       {"a burst of 60 symbols", test::RecordingOf(burst), "a signal too short: about (5[5-9]|6[0-5]) symbols"},
-      {"a band of noise", test::NoiseBand(8000.0, 1500.0, 300.0, 160000, 7), "no PSK line \\(a band at 15[0-9][0-9]\\.[0-9] Hz, about (2[6-9][0-9]|3[0-3][0-9]) Hz wide\\)"},
+      {"a band of noise", test::GaussianBand(8000.0, 1500.0, 320.0, 160000, 7, false),
+       "no symbol-rate line \\(a band at 1[45][0-9][0-9]\\.[0-9] Hz, about (2[89][0-9]|3[0-4][0-9]) Hz wide\\)"},
+      {"Gaussian symbols", test::GaussianBand(8000.0, 1500.0, 200.0, 160000, 8, true),
+       "no PSK line \\(a band at 1[45][0-9][0-9]\\.[0-9] Hz, about (1[89][0-9]|2[01][0-9]) Hz wide\\)"},
       {"a few samples", test::Noise(8000.0, false, 100, 1000.0, 8), "a recording too short to analyse \\(100 samples\\)"},
   };
   for (const Case& c : cases) {
