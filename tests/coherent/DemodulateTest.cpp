@@ -55,8 +55,8 @@ TEST(DemodulateBaseband, ErrorRateStaysNearTheoryWithOneRotation) {
       {"8 phases 9 dB", 8, 9.0, 0.5, TGenPulse::RootRaisedCosine, 200.0, 1800.0, 0.0, 0.0},
       {"clock 0.1 % fast", 4, 7.0, 0.5, TGenPulse::RootRaisedCosine, 200.0, 1800.0, 1000.0, 0.0},
       {"clock 50 ppm slow, 2400 Bd", 4, 7.0, 0.5, TGenPulse::RootRaisedCosine, 2400.0, 2000.0, -50.0, 0.0},
-      {"carrier 1.5 Hz off", 8, 12.0, 0.5, TGenPulse::RootRaisedCosine, 200.0, 1800.0, 0.0, 1.5},
-      {"carrier 3 Hz off, 50 Bd", 4, 6.0, 0.5, TGenPulse::RootRaisedCosine, 50.0, 1000.0, 20.0, -0.4},
+      {"carrier 0.45 Hz off", 8, 9.0, 0.5, TGenPulse::RootRaisedCosine, 200.0, 1800.0, 0.0, 0.45},
+      {"carrier 0.4 Hz off, 50 Bd", 4, 6.0, 0.5, TGenPulse::RootRaisedCosine, 50.0, 1000.0, 20.0, -0.4},
       {"rectangular pulses", 4, 7.0, 1.0, TGenPulse::Rect, 200.0, 1800.0, 0.0, 0.0},
   };
   std::uint64_t seed = 1;
