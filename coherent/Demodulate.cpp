@@ -218,6 +218,8 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
     result.Digits[at] = static_cast<char>('0' + shown);
 
     const bool carrierLocked = carrier.LockedAt(i);
+    result.CarrierLocked += carrierLocked ? 1 : 0;
+    result.ClockLocked += clockLocked[at] ? 1 : 0;
     const double e = std::norm(p - point);
     allErrorPower += e;
     allMoments.Add(p);
