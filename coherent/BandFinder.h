@@ -4,13 +4,16 @@
 // that band is really one pure tone.
 //
 // The floor is the median of the spectrum outside the band (first guessed
-// from its lowest tenth, corrected for the spread of averaged bins). The
-// band grows from the strongest smoothed bin while bins stay clearly above
-// the floor (a few bins' dip is bridged). It counts only when its excess
-// power is many standard deviations of the averaged floor: white noise alone
-// never passes. A band whose excess lies almost all within a few bins of its
-// strongest bin is a tone; it is set aside and the search repeated, so a
-// tone beside a real band does not hide the band.
+// from its lowest tenth, corrected for the spread of averaged bins). Tones
+// are set aside first, with the skirt their window leaks: a bin ten times
+// (10 dB) above the bins 4 to 16 away and 10 dB above the bins 3 away (a
+// band is never that narrow), so a tone beside or inside a band neither
+// hides nor distorts it. The band grows from the strongest smoothed bin
+// while bins stay clearly above the floor (a few bins' dip is bridged). It
+// counts only when its excess power is many standard deviations of the
+// averaged floor: white noise alone never passes. A band whose excess still
+// lies almost all within a few bins of its strongest bin is a tone too.
+// With no band left, the strongest tone is what the recording holds.
 
 #include <optional>
 

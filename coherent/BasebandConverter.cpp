@@ -101,59 +101,21 @@ TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgre
   out.CenterHz = Plan_.CenterHz;
   out.DelayInput = 0.0;
   if (Complex_)
-    ConvertComplex(recording.Iq, out.Samples, progress, from, to);
+    ConvertSamples<2>(reinterpret_cast<const float*>(recording.Iq.data()), recording.Iq.size(), out.Samples, progress,
+                      from, to);
   else
-    ConvertReal(recording.Real, out.Samples, progress, from, to);
+    ConvertSamples<1>(recording.Real.data(), recording.Real.size(), out.Samples, progress, from, to);
   return out;
 }
 
-void TBasebandConverter::ConvertReal(const std::vector<float>& x, std::vector<TSample>& z, const TProgress& progress,
-                                     double from, double to) const {
-  const std::size_t n = x.size();
-  const std::size_t d = Plan_.Decimation;
-  const std::size_t half = LowPass_.size() / 2;
-  const std::size_t outputs = (n + d - 1) / d;
-  z.resize(outputs);
-  std::vector<float> edge(Padded_);  // zero-padded window near the recording's ends
-  TOutputPhase phase(Plan_.CenterHz, InputRate_, d);
-  float sa[kLanes], sb[kLanes];
-  for (std::size_t m = 0; m < outputs; ++m) {
-    if (m % kOutputsPerCheck == 0) {
-      Report(progress, from + (to - from) * static_cast<double>(m) / static_cast<double>(outputs));
-      phase.Anchor(m);
-    }
-    const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(m * d) - static_cast<std::ptrdiff_t>(half);
-    const float* window = nullptr;
-    if (start >= 0 && static_cast<std::size_t>(start) + Padded_ <= n) {
-      window = x.data() + start;
-    } else {
-      for (std::size_t i = 0; i < Padded_; ++i) {
-        const std::ptrdiff_t k = start + static_cast<std::ptrdiff_t>(i);
-        edge[i] = (k >= 0 && static_cast<std::size_t>(k) < n) ? x[static_cast<std::size_t>(k)] : 0.0f;
-      }
-      window = edge.data();
-    }
-    DualLaneDot(window, TapsA_.data(), TapsB_.data(), Padded_, sa, sb);
-    float re = 0.0f, im = 0.0f;
-    for (std::size_t l = 0; l < kLanes; ++l) {
-      re += sa[l];
-      im += sb[l];
-    }
-    const std::complex<double> p = phase.Next();
-    z[m] = TSample(static_cast<float>(re * p.real() - im * p.imag()), static_cast<float>(re * p.imag() + im * p.real()));
-  }
-  Report(progress, to);
-}
-
-void TBasebandConverter::ConvertComplex(const std::vector<TSample>& x, std::vector<TSample>& z,
+template <std::size_t width>
+void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::vector<TSample>& z,
                                         const TProgress& progress, double from, double to) const {
-  const std::size_t n = x.size();
   const std::size_t d = Plan_.Decimation;
   const std::size_t half = LowPass_.size() / 2;
   const std::size_t outputs = (n + d - 1) / d;
   z.resize(outputs);
-  std::vector<float> edge(2 * Padded_);
-  const auto* flat = reinterpret_cast<const float*>(x.data());  // I, Q, I, Q, ...
+  std::vector<float> edge(width * Padded_);  // zero-padded window near the recording's ends
   TOutputPhase phase(Plan_.CenterHz, InputRate_, d);
   float sa[kLanes], sb[kLanes];
   for (std::size_t m = 0; m < outputs; ++m) {
@@ -162,30 +124,27 @@ void TBasebandConverter::ConvertComplex(const std::vector<TSample>& x, std::vect
       phase.Anchor(m);
     }
     const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(m * d) - static_cast<std::ptrdiff_t>(half);
-    const float* window = nullptr;
-    if (start >= 0 && static_cast<std::size_t>(start) + Padded_ <= n) {
-      window = flat + 2 * start;
-    } else {
-      for (std::size_t i = 0; i < Padded_; ++i) {
-        const std::ptrdiff_t k = start + static_cast<std::ptrdiff_t>(i);
-        const bool inside = k >= 0 && static_cast<std::size_t>(k) < n;
-        edge[2 * i] = inside ? x[static_cast<std::size_t>(k)].real() : 0.0f;
-        edge[2 * i + 1] = inside ? x[static_cast<std::size_t>(k)].imag() : 0.0f;
+    const float* window = WindowAt(x, width * n, static_cast<std::ptrdiff_t>(width) * start, width * Padded_, edge);
+    DualLaneDot(window, TapsA_.data(), TapsB_.data(), width * Padded_, sa, sb);
+    float re = 0.0f, im = 0.0f;
+    if constexpr (width == 2) {
+      // Even lanes hold I products, odd lanes Q products:
+      // sum g x = (sum Re g I - sum Im g Q) + j (sum Re g Q + sum Im g I).
+      float aI = 0.0f, aQ = 0.0f, bI = 0.0f, bQ = 0.0f;
+      for (std::size_t l = 0; l < kLanes; l += 2) {
+        aI += sa[l];
+        aQ += sa[l + 1];
+        bI += sb[l];
+        bQ += sb[l + 1];
       }
-      window = edge.data();
+      re = aI - bQ;
+      im = aQ + bI;
+    } else {
+      for (std::size_t l = 0; l < kLanes; ++l) {
+        re += sa[l];
+        im += sb[l];
+      }
     }
-    // Even lanes hold I products, odd lanes Q products:
-    // sum g x = (sum Re g I - sum Im g Q) + j (sum Re g Q + sum Im g I).
-    DualLaneDot(window, TapsA_.data(), TapsB_.data(), 2 * Padded_, sa, sb);
-    float aI = 0.0f, aQ = 0.0f, bI = 0.0f, bQ = 0.0f;
-    for (std::size_t l = 0; l < kLanes; l += 2) {
-      aI += sa[l];
-      aQ += sa[l + 1];
-      bI += sb[l];
-      bQ += sb[l + 1];
-    }
-    const float re = aI - bQ;
-    const float im = aQ + bI;
     const std::complex<double> p = phase.Next();
     z[m] = TSample(static_cast<float>(re * p.real() - im * p.imag()), static_cast<float>(re * p.imag() + im * p.real()));
   }

@@ -40,10 +40,11 @@ class TBasebandConverter {
   double NoiseBandwidthHz() const noexcept { return NoiseBandwidthHz_; }
 
  private:
-  void ConvertReal(const std::vector<float>& x, std::vector<TSample>& z, const TProgress& progress, double from,
-                   double to) const;
-  void ConvertComplex(const std::vector<TSample>& x, std::vector<TSample>& z, const TProgress& progress,
-                      double from, double to) const;
+  // x: n samples of `width` floats each: 1 (real) or 2 (I, Q); a constant,
+  // so each kind gets its own tight loop.
+  template <std::size_t width>
+  void ConvertSamples(const float* x, std::size_t n, std::vector<TSample>& z, const TProgress& progress, double from,
+                      double to) const;
 
   double InputRate_;                // Fs, Hz
   bool Complex_;                    // the input is I/Q

@@ -55,7 +55,8 @@ constexpr double kMaxResidualShare = 0.05;     // of Rs: a farther carrier gets 
 constexpr double kMinSamplesPerSymbol = 4.0;   // fewer: a new baseband at a higher rate
 constexpr double kRectKeepShare = 2.5;         // rectangular pulses: keep +-2.5 Rs (96 % of the energy)
 constexpr double kKeepMargin = 1.15;           // kept band over the band seen above the floor
-constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known
+constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known,
+constexpr double kBandFilterWidening = 1.15;   // made for a rate this much above the band's half-power width
 constexpr double kGivenUnverified = 0.5;       // confidence of a given value no line confirmed
 
 // Progress: shares of the first pass.
@@ -91,29 +92,34 @@ void CheckInput(const TRecording& r, const THints& h) {
   if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0)) throw std::invalid_argument("roll-off must be 0 to 1");
 }
 
-// RMS about the mean; refuses samples that are not finite numbers.
+// RMS about the mean; refuses samples that are not finite numbers (a NaN
+// or infinity makes the sum of squares one too; finite floats cannot
+// overflow it). Four partial sums: no chain of dependent additions.
 double SpreadOf(const TRecording& r) {
-  double sum = 0.0, sum2 = 0.0;
-  bool finite = true;
-  if (r.Complex) {
-    std::complex<double> mean(0.0, 0.0);
-    for (const TSample& x : r.Iq) {
-      finite = finite && std::isfinite(x.real()) && std::isfinite(x.imag());
-      mean += std::complex<double>(x);
-      sum2 += std::norm(std::complex<double>(x));
+  const auto* x = r.Complex ? reinterpret_cast<const float*>(r.Iq.data()) : r.Real.data();
+  const std::size_t n = r.Complex ? 2 * r.Iq.size() : r.Real.size();
+  double sum[4] = {}, sum2[4] = {};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (std::size_t l = 0; l < 4; ++l) {
+      const double v = x[i + l];
+      sum[l] += v;
+      sum2[l] += v * v;
     }
-    if (!finite) throw std::invalid_argument("recording holds a sample that is not a finite number");
-    const double n = static_cast<double>(r.Iq.size());
-    return std::sqrt(std::max(0.0, sum2 / n - std::norm(mean / n)));
   }
-  for (float x : r.Real) {
-    finite = finite && std::isfinite(x);
-    sum += x;
-    sum2 += static_cast<double>(x) * x;
+  for (; i < n; ++i) {  // the same partial sums, so I and Q stay apart
+    sum[i % 4] += x[i];
+    sum2[i % 4] += static_cast<double>(x[i]) * x[i];
   }
-  if (!finite) throw std::invalid_argument("recording holds a sample that is not a finite number");
-  const double n = static_cast<double>(r.Real.size());
-  return std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
+  const double total2 = (sum2[0] + sum2[1]) + (sum2[2] + sum2[3]);
+  if (!std::isfinite(total2)) throw std::invalid_argument("recording holds a sample that is not a finite number");
+  const double samples = static_cast<double>(r.Size());
+  if (r.Complex) {  // even partial sums hold I, odd ones Q
+    const double meanI = (sum[0] + sum[2]) / samples, meanQ = (sum[1] + sum[3]) / samples;
+    return std::sqrt(std::max(0.0, total2 / samples - meanI * meanI - meanQ * meanQ));
+  }
+  const double mean = ((sum[0] + sum[1]) + (sum[2] + sum[3])) / samples;
+  return std::sqrt(std::max(0.0, total2 / samples - mean * mean));
 }
 
 // Spectrum sizes: `wanted` bins, but at least `segments` segments of the series.
@@ -164,15 +170,18 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
   search.MaxSegments = kLineSegments;
   TCarrierFind found;
   double lowerScore = 0.0;
-  for (int m : {2, 4, 8}) {
-    if (phases && *phases != m) continue;
+  const std::vector<int> powers = phases ? std::vector<int>{*phases} : std::vector<int>{2, 4, 8};
+  for (std::size_t j = 0; j < powers.size(); ++j) {
+    const int m = powers[j];
+    const double from = kPulseDone + (kCarrierDone - kPulseDone) * static_cast<double>(j) / static_cast<double>(powers.size());
+    const double to = kPulseDone + (kCarrierDone - kPulseDone) * static_cast<double>(j + 1) / static_cast<double>(powers.size());
     // The line sits at M times the offset; keep it clear of the baseband's Nyquist frequency.
     const double limit = 0.45 * rate;
     search.LowHz = std::max(m * low, -limit);
     search.HighHz = std::min(m * high, limit);
     if (!(search.HighHz > search.LowHz)) continue;
     const TComplexSource source = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
-    const TSpectralLine line = FindSpectralLine(source, n, rate, search, progress, kPulseDone, kCarrierDone);
+    const TSpectralLine line = FindSpectralLine(source, n, rate, search, progress, from, to);
     if (line.Found() || phases) {
       found.Phases = line.Found() ? m : 0;
       found.OffsetHz = line.FrequencyHz / m;
@@ -267,7 +276,7 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   rateSearch.FftSize = SpectrumSize(kLineFftSize, active, 4, 256);
   rateSearch.MaxSegments = kLineSegments;
   rateSearch.OverNeighbourhood = true;  // the envelope's continuum falls steeply from 0 Hz
-  const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / width);
+  const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
   TSpectralLine rateLine;
   {
     TFilteredSeries banded(z.Samples, activity.First, active, bandFilter);
@@ -284,6 +293,10 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   const double symbols = activity.ActiveSeconds * symbolRate;
   if (symbols < kMinSymbols) {
     e.Seen = Printf("a signal too short: about %.0f symbols", symbols);
+    return e;
+  }
+  if (!rateLine.Found() && !hints.SymbolRate) {
+    e.Seen = Printf("no symbol-rate line (a band at %.1f Hz, about %.0f Hz wide)", band.CenterHz, band.WidthHz);
     return e;
   }
 
@@ -340,18 +353,18 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   e.Found = true;
   e.Confidence = std::min({e.CarrierConfidence, e.RateConfidence, e.PhasesConfidence, e.PulseConfidence});
   if (baseband) {
-    // Bands that do not suit the demodulator are made again around the carrier.
-    const double residual = e.Params.CarrierHz - centre;
+    // A baseband that does not suit the demodulator is made again around
+    // the carrier: too far off centre, too narrow for the pulse (always for
+    // rectangular pulses, whose matched filter wants their side lobes), or
+    // too few samples per symbol. Not when the input allows no better.
     const bool rect = e.Params.Pulse == TPulse::Rect;
-    const double wanted = rect ? kRectKeepShare * symbolRate
-                               : 1.05 * (1.0 + e.Params.Rolloff) / 2.0 * symbolRate + std::abs(residual);
-    const bool wider = wanted > plan.PassHz * 1.001 && plan.PassHz < kRectKeepShare * symbolRate;
-    const bool denser = plan.Decimation > 1 && fb / symbolRate < kMinSamplesPerSymbol;
-    if (std::abs(residual) > kMaxResidualShare * symbolRate || wider || denser) {
-      const double keepAgain = rect ? kRectKeepShare * symbolRate : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * symbolRate;
-      z = MakeBaseband(recording, PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, symbolRate, keepAgain),
-                       progress, kCarrierDone, 1.0);
-    }
+    const double keepAgain =
+        rect ? kRectKeepShare * symbolRate : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * symbolRate;
+    const TBasebandPlan again = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, symbolRate, keepAgain);
+    const bool offCentre = std::abs(e.Params.CarrierHz - centre) > kMaxResidualShare * symbolRate;
+    const bool narrow = again.PassHz > 1.05 * plan.PassHz;
+    const bool sparse = fb / symbolRate < kMinSamplesPerSymbol && again.Decimation < plan.Decimation;
+    if (offCentre || narrow || sparse) z = MakeBaseband(recording, again, progress, kCarrierDone, 1.0);
     *baseband = std::move(z);
   }
   Report(progress, 1.0);

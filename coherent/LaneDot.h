@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace coherent {
 
@@ -57,6 +58,20 @@ inline void LaneDot(const float* x, const float* a, std::size_t n, float (&s)[kL
   }
   std::memcpy(s, &s0, sizeof s0);
   std::memcpy(s + 4, &s1, sizeof s1);
+}
+
+// The `count` floats of x (which holds `size` floats) from index `start`:
+// a pointer into x where they all lie inside it, else `edge` (count floats)
+// filled with those inside and zeros for the rest. A filter reads its
+// window through this so the ends of a series need no special loop.
+inline const float* WindowAt(const float* x, std::size_t size, std::ptrdiff_t start, std::size_t count,
+                             std::vector<float>& edge) {
+  if (start >= 0 && static_cast<std::size_t>(start) + count <= size) return x + start;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::ptrdiff_t k = start + static_cast<std::ptrdiff_t>(i);
+    edge[i] = k >= 0 && static_cast<std::size_t>(k) < size ? x[k] : 0.0f;
+  }
+  return edge.data();
 }
 
 }  // namespace coherent

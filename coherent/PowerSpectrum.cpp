@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <type_traits>
 
 #include "coherent/FftPlan.h"
 
@@ -64,56 +65,56 @@ std::vector<std::size_t> SegmentStarts(std::size_t length, std::size_t fftSize, 
   return starts;
 }
 
-TPowerSpectrum RealPowerSpectrum(const TRealSource& source, std::size_t length, double rate, std::size_t fftSize,
-                                 std::size_t maxSegments) {
+namespace {
+
+// Welch's average for real (T = float) or complex samples.
+template <class T>
+TPowerSpectrum Average(const std::function<void(std::size_t, std::span<T>)>& source, std::size_t length, double rate,
+                       std::size_t fftSize, std::size_t maxSegments) {
+  constexpr bool real = std::is_same_v<T, float>;
   const std::vector<std::size_t> starts = SegmentStarts(length, fftSize, maxSegments);
   double energy = 0.0;
   const std::vector<float> window = HannWindow(fftSize, energy);
-  TFftPlan fft(fftSize, TFftPlan::TInput::Real);
-  std::vector<float> segment(fftSize);
+  TFftPlan fft(fftSize, real ? TFftPlan::TInput::Real : TFftPlan::TInput::Complex);
+  std::vector<T> segment(fftSize);
   TPowerSpectrum s;
-  s.Density.assign(fftSize / 2 + 1, 0.0);
+  s.Density.assign(fft.OutSize(), 0.0);
+  const std::size_t half = fftSize / 2;
   for (std::size_t start : starts) {
     source(start, segment);
-    float* in = fft.RealIn();
+    T* in = nullptr;
+    if constexpr (real)
+      in = fft.RealIn();
+    else
+      in = fft.ComplexIn();
     for (std::size_t i = 0; i < fftSize; ++i) in[i] = segment[i] * window[i];
     fft.Execute();
     const std::complex<float>* out = fft.Out();
-    for (std::size_t k = 0; k < s.Density.size(); ++k) s.Density[k] += std::norm(std::complex<double>(out[k]));
+    // A complex transform's bin k is frequency k (k < N/2) or k - N: stored from -N/2 up.
+    for (std::size_t k = 0; k < s.Density.size(); ++k)
+      s.Density[real ? k : (k + half) % fftSize] += std::norm(std::complex<double>(out[k]));
   }
   const double scale = 1.0 / (static_cast<double>(starts.size()) * rate * energy);
-  for (std::size_t k = 0; k < s.Density.size(); ++k) s.Density[k] *= (k == 0 || k == fftSize / 2) ? scale : 2.0 * scale;
-  s.FirstHz = 0.0;
+  for (std::size_t k = 0; k < s.Density.size(); ++k) {
+    const bool doubled = real && k != 0 && k != half;  // one-sided: the negative frequencies folded in
+    s.Density[k] *= doubled ? 2.0 * scale : scale;
+  }
+  s.FirstHz = real ? 0.0 : -rate / 2.0;
   s.BinHz = rate / static_cast<double>(fftSize);
   s.Segments = starts.size();
   return s;
 }
 
+}  // namespace
+
+TPowerSpectrum RealPowerSpectrum(const TRealSource& source, std::size_t length, double rate, std::size_t fftSize,
+                                 std::size_t maxSegments) {
+  return Average<float>(source, length, rate, fftSize, maxSegments);
+}
+
 TPowerSpectrum ComplexPowerSpectrum(const TComplexSource& source, std::size_t length, double rate, std::size_t fftSize,
                                     std::size_t maxSegments) {
-  const std::vector<std::size_t> starts = SegmentStarts(length, fftSize, maxSegments);
-  double energy = 0.0;
-  const std::vector<float> window = HannWindow(fftSize, energy);
-  TFftPlan fft(fftSize, TFftPlan::TInput::Complex);
-  std::vector<std::complex<float>> segment(fftSize);
-  TPowerSpectrum s;
-  s.Density.assign(fftSize, 0.0);
-  const std::size_t half = fftSize / 2;
-  for (std::size_t start : starts) {
-    source(start, segment);
-    std::complex<float>* in = fft.ComplexIn();
-    for (std::size_t i = 0; i < fftSize; ++i) in[i] = segment[i] * window[i];
-    fft.Execute();
-    const std::complex<float>* out = fft.Out();
-    // Bin k of the transform is frequency k (k < N/2) or k - N: stored from -N/2 up.
-    for (std::size_t k = 0; k < fftSize; ++k) s.Density[(k + half) % fftSize] += std::norm(std::complex<double>(out[k]));
-  }
-  const double scale = 1.0 / (static_cast<double>(starts.size()) * rate * energy);
-  for (double& d : s.Density) d *= scale;
-  s.FirstHz = -rate / 2.0;
-  s.BinHz = rate / static_cast<double>(fftSize);
-  s.Segments = starts.size();
-  return s;
+  return Average<std::complex<float>>(source, length, rate, fftSize, maxSegments);
 }
 
 TPowerSpectrum RealPowerSpectrum(std::span<const float> x, double rate, std::size_t fftSize, std::size_t maxSegments) {

@@ -50,25 +50,13 @@ TPulseFilter::TPulseFilter(TPulse pulse, double rolloff, double samplesPerSymbol
 void TPulseFilter::Fill(std::span<const TSample> z, std::size_t first, std::span<TSample> out) const {
   const std::size_t n = z.size();
   const std::size_t width = Interleaved_.size();  // floats per window
-  const std::size_t taps = width / 2;               // padded tap count
   const std::size_t half = Taps_.size() / 2;
   const auto* flat = reinterpret_cast<const float*>(z.data());
   std::vector<float> edge(width);
   float s[kLanes];
   for (std::size_t j = 0; j < out.size(); ++j) {
     const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(first + j) - static_cast<std::ptrdiff_t>(half);
-    const float* window = nullptr;
-    if (start >= 0 && static_cast<std::size_t>(start) + taps <= n) {
-      window = flat + 2 * start;
-    } else {
-      for (std::size_t i = 0; i < taps; ++i) {
-        const std::ptrdiff_t k = start + static_cast<std::ptrdiff_t>(i);
-        const bool inside = k >= 0 && static_cast<std::size_t>(k) < n;
-        edge[2 * i] = inside ? z[static_cast<std::size_t>(k)].real() : 0.0f;
-        edge[2 * i + 1] = inside ? z[static_cast<std::size_t>(k)].imag() : 0.0f;
-      }
-      window = edge.data();
-    }
+    const float* window = WindowAt(flat, 2 * n, 2 * start, width, edge);
     LaneDot(window, Interleaved_.data(), width, s);
     float re = 0.0f, im = 0.0f;
     for (std::size_t l = 0; l < kLanes; l += 2) {

@@ -72,18 +72,22 @@ void AddTone(TRecording& r, double hz, double amplitude) {
   }
 }
 
-TRecording NoiseBand(double sampleRate, double centreHz, double width, std::size_t count, std::uint64_t seed) {
-  const TRecording white = Noise(sampleRate, true, count, 1000.0, seed);
+TRecording GaussianBand(double sampleRate, double centreHz, double symbolRate, std::size_t count, std::uint64_t seed,
+                        bool keyed) {
+  TRecording white = Noise(sampleRate, true, count, 1000.0, seed);
+  const auto step = static_cast<std::size_t>(std::lround(sampleRate / symbolRate));
+  if (keyed)
+    for (std::size_t t = 0; t < count; ++t)
+      if (t % step != 0) white.Iq[t] = TSample(0.0f, 0.0f);
   std::vector<TSample> band(count);
-  TPulseFilter(TPulse::RootRaisedCosine, 0.35, sampleRate / width).Fill(white.Iq, 0, band);
+  TPulseFilter(TPulse::RootRaisedCosine, 0.35, sampleRate / symbolRate).Fill(white.Iq, 0, band);
+  const TRecording floor = Noise(sampleRate, false, count, keyed ? 1.0 : 10.0, seed + 1);
   TRecording r;
   r.SampleRate = sampleRate;
   for (std::size_t t = 0; t < count; ++t) {
     const double a = 2.0 * std::numbers::pi * centreHz * static_cast<double>(t) / sampleRate;
-    r.Real.push_back(static_cast<float>(band[t].real() * std::cos(a) - band[t].imag() * std::sin(a)));
+    r.Real.push_back(static_cast<float>(band[t].real() * std::cos(a) - band[t].imag() * std::sin(a)) + floor.Real[t]);
   }
-  const TRecording floor = Noise(sampleRate, false, count, 10.0, seed + 1);
-  for (std::size_t t = 0; t < count; ++t) r.Real[t] += floor.Real[t];
   return r;
 }
 

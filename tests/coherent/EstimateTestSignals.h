@@ -38,8 +38,12 @@ TRecording RecordingOf(const TSignalCase& c);
 TRecording Noise(double sampleRate, bool iq, std::size_t count, double sigma, std::uint64_t seed);
 // A pure tone of the given amplitude added to `r`.
 void AddTone(TRecording& r, double hz, double amplitude);
-// Gaussian noise shaped like a root-raised-cosine band of `width` Hz around
-// `centreHz`: a band above the floor that carries no PSK line.
-TRecording NoiseBand(double sampleRate, double centreHz, double width, std::size_t count, std::uint64_t seed);
+// A root-raised-cosine band of `symbolRate` Hz around `centreHz` filled
+// with Gaussian noise, over a weak floor. Keyed: one Gaussian value per
+// symbol (sampleRate / symbolRate whole), so the envelope shows the symbol
+// rate's line but no power of the signal shows a carrier line; else noise
+// at every sample, which shows neither.
+TRecording GaussianBand(double sampleRate, double centreHz, double symbolRate, std::size_t count, std::uint64_t seed,
+                        bool keyed);
 
 }  // namespace coherent::test
