@@ -1,0 +1,150 @@
+#include "TAudioReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "EAudioError.h"
+#include "SigMF.h"
+#include "TRawSource.h"
+#include "TSndfileSource.h"
+
+namespace {
+
+constexpr int kAsItIs = -2;
+constexpr int kMean = -1;
+
+std::string RateText(double hz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g Hz", hz);
+  return text;
+}
+
+// The raw I/Q kind of a name by its extension, or none.
+std::optional<TSampleType> RawTypeOfName(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  if (ext.empty()) return std::nullopt;
+  ext.erase(0, 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext != "cf32" && ext != "cs16" && ext != "cu8") return std::nullopt;
+  return RawSampleType(ext);
+}
+
+// The raw or SigMF rate, checked against what the user gave.
+double StatedRate(const std::string& name, std::optional<double> given, std::optional<double> stated) {
+  if (stated && given && *given != *stated)
+    throw EAudioError(name, "--sample-rate " + RateText(*given) + " disagrees with the " + RateText(*stated) +
+                                " the file states");
+  if (stated) return *stated;
+  if (!given) throw EAudioError(name, "raw I/Q needs --sample-rate");
+  return *given;
+}
+
+std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TInputFile> input, const std::string& path,
+                                         const TReadOptions& options) {
+  const std::string name = input->Name();
+  if (!options.RawType.empty()) {
+    const auto type = RawSampleType(options.RawType);
+    if (!type) throw EAudioError(name, "unsupported format (raw I/Q type \"" + options.RawType + "\")");
+    return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}),
+                                        "raw I/Q");
+  }
+  if (const auto type = RawTypeOfName(path))
+    return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}),
+                                        "raw I/Q");
+  auto source = std::make_unique<TSndfileSource>(std::move(input));
+  if (options.SampleRate && *options.SampleRate != source->Info().SampleRate)
+    StatedRate(name, options.SampleRate, source->Info().SampleRate);
+  return source;
+}
+
+std::unique_ptr<TFrameSource> OpenPath(const std::string& path, const TReadOptions& options) {
+  if (path != "-" && IsSigMFName(path)) {
+    const TSigMFRecording sigmf = ReadSigMF(path);
+    auto input = std::make_unique<TInputFile>(sigmf.DataPath);
+    return std::make_unique<TRawSource>(std::move(input), sigmf.Type,
+                                        StatedRate(path, options.SampleRate, sigmf.SampleRate), "SigMF");
+  }
+  return OpenSource(std::make_unique<TInputFile>(path), path, options);
+}
+
+}  // namespace
+
+TAudioReader::TAudioReader(const std::string& path, const TReadOptions& options)
+    : Name_(path == "-" ? "stdin" : path), Source_(OpenPath(path, options)) {
+  Check(options);
+}
+
+TAudioReader::TAudioReader(int fd, const std::string& name, const TReadOptions& options)
+    : Name_(name), Source_(OpenSource(std::make_unique<TInputFile>(fd, name), name, options)) {
+  Check(options);
+}
+
+TAudioReader::~TAudioReader() = default;
+
+void TAudioReader::Check(const TReadOptions& options) {
+  const TRecordingInfo& info = Info();
+  if (!(info.SampleRate >= MinSampleRate && info.SampleRate <= MaxSampleRate))
+    throw EAudioError(Name_, "sample rate " + RateText(info.SampleRate) + " is outside the " +
+                                 RateText(MinSampleRate) + " to " + RateText(MaxSampleRate) + " the receivers take");
+  if (options.Iq && options.Channel != 0) throw EAudioError(Name_, "--channel and --iq exclude each other");
+  if (info.ComplexData) {
+    if (options.Channel != 0) throw EAudioError(Name_, "--channel does not apply to I/Q data");
+    Complex_ = true;
+    return;
+  }
+  if (options.Iq) {
+    if (info.Channels != 2) throw EAudioError(Name_, "--iq needs two channels");
+    Complex_ = true;
+    return;
+  }
+  if (options.Channel < 0 || options.Channel > info.Channels)
+    throw EAudioError(Name_, "no channel " + std::to_string(options.Channel) + "; the file has " +
+                                 std::to_string(info.Channels));
+  if (info.Channels == 1) {
+    Pick_ = kAsItIs;
+    return;
+  }
+  if (options.Channel == 0 && info.Channels > 2)
+    throw EAudioError(Name_, std::to_string(info.Channels) + " channels; choose one with --channel");
+  Pick_ = options.Channel == 0 ? kMean : options.Channel - 1;
+  Scratch_.resize(kBlockFrames * static_cast<std::size_t>(info.Channels));
+}
+
+std::size_t TAudioReader::Read(std::span<float> out) {
+  if (Complex_) throw std::logic_error("real samples asked of a complex recording");
+  if (Pick_ == kAsItIs) return Source_->Read(out.data(), out.size());
+  const auto channels = static_cast<std::size_t>(Info().Channels);
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const std::size_t got = Source_->Read(Scratch_.data(), std::min(kBlockFrames, out.size() - done));
+    const float* frame = Scratch_.data();
+    float* to = out.data() + done;
+    if (Pick_ == kMean) {
+      for (std::size_t i = 0; i < got; ++i) to[i] = 0.5f * (frame[2 * i] + frame[2 * i + 1]);
+    } else {
+      for (std::size_t i = 0; i < got; ++i) to[i] = frame[i * channels + static_cast<std::size_t>(Pick_)];
+    }
+    done += got;
+    if (got == 0) break;
+  }
+  return done;
+}
+
+std::size_t TAudioReader::Read(std::span<std::complex<float>> out) {
+  if (!Complex_) throw std::logic_error("complex samples asked of a real recording");
+  // std::complex<float> is laid out as two floats, real then imaginary: the
+  // interleaved I/Q frames land in place.
+  return Source_->Read(reinterpret_cast<float*>(out.data()), out.size());
+}
+
+bool TAudioReader::ExactInt16() const noexcept { return Pick_ == kAsItIs && Source_->ExactInt16(); }
+
+std::size_t TAudioReader::Read(std::span<std::int16_t> out) {
+  if (!ExactInt16()) throw std::logic_error("16-bit samples asked of a recording without an exact 16-bit form");
+  return Source_->Read(out.data(), out.size());
+}
