@@ -61,8 +61,8 @@ bool DataChunkCut(SNDFILE* file, std::int64_t& claimed, std::int64_t& held) {
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
     long long c = 0, h = 0;
-    if (std::sscanf(line.c_str(), "data : %lld (should be %lld)", &c, &h) == 2 ||
-        std::sscanf(line.c_str(), "SSND : %lld (should be %lld)", &c, &h) == 2) {
+    if (std::sscanf(line.c_str(), " data : %lld (should be %lld)", &c, &h) == 2 ||
+        std::sscanf(line.c_str(), " SSND : %lld (should be %lld)", &c, &h) == 2) {
       if (c == 0 || c == 0xFFFFFFFFLL || c <= h) continue;
       claimed = c;
       held = h;
