@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "EAudioError.h"
 #include "SigMF.h"
@@ -112,8 +113,31 @@ void TAudioReader::Check(const TReadOptions& options) {
   if (options.Channel == 0 && info.Channels > 2)
     throw EAudioError(Name_, std::to_string(info.Channels) + " channels; choose one with --channel");
   Pick_ = options.Channel == 0 ? kMean : options.Channel - 1;
-  Scratch_.resize(kBlockFrames * static_cast<std::size_t>(info.Channels));
+  if (Source_->ExactInt16())
+    Scratch16_.resize(kBlockFrames * static_cast<std::size_t>(info.Channels));
+  else
+    Scratch_.resize(kBlockFrames * static_cast<std::size_t>(info.Channels));
 }
+
+namespace {
+
+// One block of frames of the file to one sample each: the mean of two
+// channels, or the channel picked. From 16-bit integers the mean is the same
+// float as from the floats (both sums are exact), with half the memory
+// traffic and no conversion in libsndfile.
+template <typename T>
+void Mix(const T* frames, std::size_t count, std::size_t channels, int pick, float* to) noexcept {
+  constexpr float scale = std::is_same_v<T, float> ? 1.0f : 0x1p-15f;
+  if (pick == kMean) {
+    for (std::size_t i = 0; i < count; ++i)
+      to[i] = (static_cast<float>(frames[2 * i]) + static_cast<float>(frames[2 * i + 1])) * (0.5f * scale);
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      to[i] = static_cast<float>(frames[i * channels + static_cast<std::size_t>(pick)]) * scale;
+  }
+}
+
+}  // namespace
 
 std::size_t TAudioReader::Read(std::span<float> out) {
   if (Complex_) throw std::logic_error("real samples asked of a complex recording");
@@ -121,16 +145,17 @@ std::size_t TAudioReader::Read(std::span<float> out) {
   const auto channels = static_cast<std::size_t>(Info().Channels);
   std::size_t done = 0;
   while (done < out.size()) {
-    const std::size_t got = Source_->Read(Scratch_.data(), std::min(kBlockFrames, out.size() - done));
-    const float* frame = Scratch_.data();
-    float* to = out.data() + done;
-    if (Pick_ == kMean) {
-      for (std::size_t i = 0; i < got; ++i) to[i] = 0.5f * (frame[2 * i] + frame[2 * i + 1]);
+    const std::size_t want = std::min(kBlockFrames, out.size() - done);
+    std::size_t got;
+    if (Scratch16_.empty()) {
+      got = Source_->Read(Scratch_.data(), want);
+      Mix(Scratch_.data(), got, channels, Pick_, out.data() + done);
     } else {
-      for (std::size_t i = 0; i < got; ++i) to[i] = frame[i * channels + static_cast<std::size_t>(Pick_)];
+      got = Source_->Read(Scratch16_.data(), want);
+      Mix(Scratch16_.data(), got, channels, Pick_, out.data() + done);
     }
     done += got;
-    if (got == 0) break;
+    if (got < want) break;
   }
   return done;
 }
