@@ -60,7 +60,9 @@ class TAudioReader {
   std::string Name_;                      // for messages
   std::unique_ptr<TFrameSource> Source_;  // the file's frames
   bool Complex_ = false;                  // samples are I/Q
-  int Pick_ = 0;                          // 0-based channel to take; -1: the mean of two; -2: the one channel as it is
-  std::vector<float> Scratch_;            // kBlockFrames frames of the file, where Pick_ >= -1 ...
-  std::vector<std::int16_t> Scratch16_;   // ... or as 16-bit integers, where the file has them exactly
+  int Pick_ = 0;                          // 0-based channel to take; -1: the mean of two
+  // kBlockFrames frames of the file, as 16-bit integers where the file has
+  // them exactly, else as floats; neither for a mono float file, read in place.
+  std::vector<float> Scratch_;
+  std::vector<std::int16_t> Scratch16_;
 };

@@ -7,8 +7,14 @@
 //                         is at least 100 million frames per second
 //   BM_Canonical8k_*      a 30-minute canonical 8000 Hz file (14.4 million
 //                         samples) through the classic loader, through the
-//                         reader into the classic form, and through the
-//                         reader into the coherent receiver's floats
+//                         reader into the classic form, through the reader
+//                         into the coherent receiver's floats, and streamed
+//                         through the reader as floats in blocks of 64 Ki
+//                         samples into one buffer. The coherent form's 58 MB
+//                         are fresh pages from the system every time (glibc
+//                         maps blocks beyond 32 MB anew); the loader's 29 MB
+//                         come back from the heap, so the streamed figure is
+//                         the one to hold against the loader.
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -84,7 +90,7 @@ void BM_ResampleStereo48k(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSeconds * 48000);
 }
-BENCHMARK(BM_ResampleStereo48k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResampleStereo48k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_Canonical8k_Loader(benchmark::State& state) {
   const std::string& path = Canonical8k();
@@ -116,5 +122,16 @@ void BM_Canonical8k_ReaderCoherent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSeconds * 8000);
 }
 BENCHMARK(BM_Canonical8k_ReaderCoherent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Canonical8k_ReaderStream(benchmark::State& state) {
+  const std::string& path = Canonical8k();
+  std::vector<float> block(std::size_t{1} << 16);
+  for (auto _ : state) {
+    TAudioReader reader(path, {});
+    while (reader.Read(std::span<float>(block)) > 0) benchmark::DoNotOptimize(block.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSeconds * 8000);
+}
+BENCHMARK(BM_Canonical8k_ReaderStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
