@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "TCliHost.h"
 #include "TSymbolCsv.h"
@@ -16,6 +17,15 @@
 #include "fourier/Fourier.h"
 
 int PhasesOf(int modulIndex) noexcept { return 2 << modulIndex; }
+
+int ModulIndexOf(int phases) {
+  switch (phases) {
+    case 2: return 0;
+    case 4: return 1;
+    case 8: return 2;
+    default: throw std::invalid_argument("phases must be 2, 4 or 8");
+  }
+}
 
 std::string ReadDigitFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

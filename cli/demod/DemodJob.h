@@ -33,8 +33,11 @@ struct TDemodOutcome {
   std::optional<TScore> Score;       // when a reference was given and read
 };
 
-// The phase count of a modulation index 0, 1, 2.
+// The one mapping between the window's modulation index (0, 1, 2) and the
+// phase count (2, 4, 8). ModulIndexOf throws std::invalid_argument for any
+// other phase count.
 int PhasesOf(int modulIndex) noexcept;
+int ModulIndexOf(int phases);
 
 // Demodulates one file. progress (may be empty) gets 0..1 after each block.
 // Fourier::FFTSize must be set.
