@@ -10,7 +10,9 @@
 #include "AudioTestFiles.h"
 #include "audio/TResampler.h"
 #include "audio/ToClassic.h"
-#include "cli/gen/WavFile.h"
+#include "app/TDemodRun.h"
+#include "cli/gen/PskGenerator.h"
+#include "fourier/Fourier.h"
 
 namespace {
 
@@ -112,6 +114,57 @@ TEST_F(ClassicInputTest, RoundsAndCountsTheClipped) {
   EXPECT_EQ(read.Recording.Samples, want);
   EXPECT_EQ(read.Recording.SampleCount, static_cast<std::int32_t>(want.size()));
   EXPECT_EQ(read.Clipped, 3);
+}
+
+// The classic receiver's digits of the 16-bit samples.
+std::string ClassicDigits(const TRecording& recording) {
+  class TQuietHost : public TRunHost {
+    bool CarrierTrackingOn() override { return false; }
+    void SetCarrierLamp(TColor) override {}
+    void SetClockLamp(TColor) override {}
+    void ClearResult() override {}
+    void AppendResultLine(const std::string&) override {}
+  } host;
+  Fourier::FFTSize = 1024;
+  TMainState state;
+  state.Samples = recording.Samples;
+  state.SampleCount = recording.SampleCount;
+  state.SampleRate = 8000;
+  TRunFields fields;
+  fields.ModulIndex = 1;
+  return RunDemodulation(state, fields, host, nullptr).Text;
+}
+
+// The same signal recorded at 48000 Hz and brought down to 8000 Hz decodes
+// as it does when generated at 8000 Hz: the resampler keeps its time and
+// shape. Only the band limit rounds the phase jumps a little, so a few
+// symbols near the decision edges may differ.
+TEST_F(ClassicInputTest, ResampledRecordingDecodesAsTheNativeOne) {
+  constexpr double kMaxDifferentDigits = 0.01;  // of the digits decided
+  TPskSettings settings;
+  settings.Phases = 4;
+  settings.SampleCount = 3 * 8000;
+  settings.EsN0dB = 25.0;
+  settings.Seed = 5;
+  const TPskSignal native = GeneratePsk(settings);
+  settings.SampleRate = 48000.0;
+  settings.SampleCount = 3 * 48000;
+  const TPskSignal high = GeneratePsk(settings);
+  std::vector<float> samples(high.Samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(high.Samples[i]) / 32768.0f;
+
+  const TClassicInput resampled =
+      ReadClassicRecording(WriteSound("high.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, samples), {});
+  EXPECT_EQ(resampled.Recording.SampleCount, static_cast<std::int32_t>(native.Samples.size()));
+  EXPECT_EQ(resampled.Clipped, 0);
+
+  const std::string want = ClassicDigits(TRecording{native.Samples, static_cast<std::int32_t>(native.Samples.size())});
+  const std::string got = ClassicDigits(resampled.Recording);
+  ASSERT_EQ(got.size(), want.size());
+  ASSERT_GT(want.size(), 500u);
+  std::size_t different = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) different += got[i] != want[i];
+  EXPECT_LE(static_cast<double>(different), kMaxDifferentDigits * static_cast<double>(want.size())) << different;
 }
 
 }  // namespace
