@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -9,10 +10,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "RefusalHint.h"
 #include "TCliHost.h"
 #include "TSymbolCsv.h"
 #include "app/FloatText.h"
 #include "app/RecordingLoader.h"
+#include "audio/EAudioError.h"
+#include "audio/ToClassic.h"
 #include "dsp/EMathError.h"
 #include "fourier/Fourier.h"
 
@@ -52,6 +56,18 @@ void Fail(TDemodOutcome& out, int status, std::string message) {
   out.Message = std::move(message);
 }
 
+// The load handler's state changes for a recording read by the reader, as
+// OpenRecording makes them for an accepted file; notes the clipped samples.
+void TakeResampled(TMainState& state, const std::string& path, TClassicInput input, TDemodOutcome& out) {
+  state.FileName = path;
+  state.LastDir = std::filesystem::path(path).parent_path().string();
+  state.Samples.swap(input.Recording.Samples);
+  state.SampleCount = input.Recording.SampleCount;
+  state.SampleRate = 8000;
+  if (input.Clipped > 0)
+    out.Notice = std::to_string(input.Clipped) + " samples clipped to the 16-bit range while converting to 8000 Hz";
+}
+
 }  // namespace
 
 TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
@@ -59,8 +75,10 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
   TDemodOutcome out;
   try {
     TMainState state;
-    if (OpenRecording(state, path) == TLoadOutcome::Refused) {
-      Fail(out, ExitFileError, RefusalText);
+    if (settings.Resample) {
+      TakeResampled(state, path, ReadClassicRecording(path, settings.Read), out);
+    } else if (OpenRecording(state, path) == TLoadOutcome::Refused) {
+      Fail(out, ExitFileError, RefusalText + RefusalHint(path, settings.Read));
       return out;
     }
     out.SampleCount = state.SampleCount;
@@ -94,6 +112,8 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
   } catch (const EMathError& e) {
     Fail(out, ExitBadValue, e.what());
   } catch (const EInOutError& e) {
+    Fail(out, ExitFileError, e.what());
+  } catch (const EAudioError& e) {
     Fail(out, ExitFileError, e.what());
   } catch (const std::bad_alloc&) {
     Fail(out, ExitFileError, "Out of memory");

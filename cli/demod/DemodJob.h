@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/TDemodRun.h"
+#include "audio/TReadOptions.h"
 #include "cli/score/SymbolScore.h"
 
 // Exit statuses; a job of several files ends with the worst (largest).
@@ -22,6 +23,8 @@ struct TDemodSettings {
   std::string SymbolsPath;      // the per-symbol CSV log; empty for none
   std::string ReferencePath;    // transmitted digits to score against; empty for none
   TScoreSettings Score;         // scoring set-up (Phases follows Fields.ModulIndex)
+  bool Resample = false;        // read any recording through the reader, converted to 8000 Hz mono 16-bit
+  TReadOptions Read;            // the reader's channel, I/Q and rate choices
 };
 
 struct TDemodOutcome {
@@ -31,6 +34,7 @@ struct TDemodOutcome {
   TRunResult Run;                    // counts of the run
   std::int32_t SampleCount = 0;      // samples in the recording
   std::optional<TScore> Score;       // when a reference was given and read
+  std::string Notice;                // said on stderr whatever the status (samples clipped by --resample)
 };
 
 // The one mapping between the window's modulation index (0, 1, 2) and the
@@ -40,7 +44,9 @@ int PhasesOf(int modulIndex) noexcept;
 int ModulIndexOf(int phases);
 
 // Demodulates one file. progress (may be empty) gets 0..1 after each block.
-// Fourier::FFTSize must be set.
+// Fourier::FFTSize must be set. With settings.Resample the file goes through
+// the recording reader (ReadClassicRecording) instead of the classic loader;
+// without it, a file the loader refuses gets RefusalHint's line.
 TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
                              const std::function<void(double)>& progress);
 

@@ -17,7 +17,11 @@ constexpr const char* Footer =
     "at most 8) and reports clock slips, so one slip does not spoil the rest of the count.\n"
     "Give one reference for all files, or one per file.\n"
     "--symbols writes one CSV row per decided symbol and takes a single input file.\n"
-    "--json prints one JSON object per file, one per line, instead of the digit lines.";
+    "--json prints one JSON object per file, one per line, instead of the digit lines.\n"
+    "--resample reads any recording the recording reader takes (WAV of any rate, width and\n"
+    "channels, FLAC, Ogg Vorbis and Opus, AIFF, MP3, SigMF; '-' for standard input): one\n"
+    "channel, or the mean of two, brought to 8000 Hz by libsoxr, rounded and clipped to 16 bits\n"
+    "(the clipped samples are counted on stderr). Without it only mono 16-bit 8000 Hz WAV is read.";
 
 }  // namespace
 
@@ -42,6 +46,17 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
   app.add_option("--symbols", settings.SymbolsPath, "Write every decided symbol to this CSV file");
   app.add_flag("--json", o.Json, "Print a JSON summary per file instead of the digits");
   app.add_option("-j,--jobs", o.Jobs, "Files worked on at once (default: all cores)")->check(CLI::PositiveNumber);
+  auto* resample = app.add_flag("--resample", settings.Resample,
+                                "Read any recording, converted to 8000 Hz mono 16-bit (see below)");
+  auto* channel = app.add_option("--channel", settings.Read.Channel,
+                                 "With --resample: the channel to read, 1 = left (needed beyond two channels)")
+                      ->check(CLI::PositiveNumber)
+                      ->needs(resample);
+  app.add_flag("--iq", settings.Read.Iq, "Read a two-channel file as I/Q: channel 1 = I, channel 2 = Q")
+      ->excludes(channel);
+  app.add_option("--sample-rate", settings.Read.SampleRate, "With --resample: the rate of a raw recording, Hz")
+      ->check(CLI::PositiveNumber)
+      ->needs(resample);
   app.add_option("files", o.Files, "Recordings to demodulate")->required();
 
   TDemodCommand command;
@@ -51,6 +66,8 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
       throw CLI::ValidationError("--reference", "give one reference for all files or one per file");
     if (!settings.SymbolsPath.empty() && o.Files.size() != 1)
       throw CLI::ValidationError("--symbols", "takes exactly one input file");
+    if (settings.Read.Iq)
+      throw CLI::ValidationError("--iq", "I/Q recordings need the coherent receiver; this one takes real signals only");
   } catch (const CLI::ParseError& e) {
     std::ostringstream out, err;
     const int code = app.exit(e, out, err);

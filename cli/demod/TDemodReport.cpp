@@ -10,7 +10,9 @@ TDemodReport::TDemodReport(TProgressBar& bar, const TDemodSettings& settings, bo
 void TDemodReport::Add(const std::string& file, const TDemodOutcome& o) {
   Status_ = std::max(Status_, o.Status);
   const std::string prefix = Several_ ? file + ": " : "";
-  if (o.Status != ExitOk) Emit(stderr, prefix, o.Message);
+  // The recording reader's refusals name the file themselves.
+  if (o.Status != ExitOk) Emit(stderr, o.Message.rfind(file + ": ", 0) == 0 ? "" : prefix, o.Message);
+  if (!o.Notice.empty()) Emit(stderr, prefix, o.Notice);
   if (Json_) {
     Emit(stdout, "", JsonSummary(file, Settings_, o));
     return;

@@ -73,13 +73,14 @@ class KorvaneDemod : public testing::Test {
 
   static std::string Path(const std::string& name) { return (Dir / name).string(); }
 
-  static TProcessResult Run(const std::string& program, const std::vector<std::string>& args) {
+  static TProcessResult Run(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input = "/dev/null") {
     std::string command = Quote(program);
     for (const std::string& a : args) {
       command += ' ';
       command += Quote(a);
     }
-    command += " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " </dev/null";
+    command += " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " <" + Quote(input);
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(Dir / "out"), ReadAll(Dir / "err")};
   }
@@ -130,6 +131,13 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{a, missing}, 2, missing + ": File not found\n"},  // the worst status of several files
       {{"--freq", "x", a, missing}, 2, a + ": 'x' is not a valid floating point value\n"},
       {{"--symbols", Path("s.csv"), a, a}, 1, "--symbols"},
+      // What the classic receiver refuses, the recording reader may read.
+      {{stereo}, 2, std::string(RefusalText) + "\nThe file is WAV, stereo, 8000 Hz, 16-bit; --resample reads it.\n"},
+      {{Path("a.txt")}, 2, "\n--resample cannot read it either: unsupported format (Format not recognised)\n"},
+      {{"--resample", "--channel", "3", stereo}, 2, stereo + ": no channel 3; the file has 2\n"},
+      {{"--resample", Path("a.txt")}, 2, Path("a.txt") + ": unsupported format (Format not recognised)\n"},
+      {{"--channel", "1", a}, 1, "--channel requires --resample"},
+      {{"--iq", "--resample", stereo}, 1, "--iq: I/Q recordings need the coherent receiver"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
@@ -171,6 +179,60 @@ TEST_F(KorvaneDemod, SymbolLogHasOneRowPerDigit) {
     digits += cells[3];
   }
   EXPECT_EQ(digits + "\n", r.Out);
+}
+
+// A WAV header for a stereo 16-bit recording at rate, then the samples.
+std::vector<unsigned char> StereoWav(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right, std::uint32_t rate) {
+  std::vector<std::int16_t> frames;
+  for (std::size_t i = 0; i < left.size(); ++i) frames.insert(frames.end(), {left[i], right[i]});
+  std::vector<unsigned char> b = WavBytes(frames);
+  const std::uint32_t fields[][2] = {{22, 2}, {24, rate}, {28, rate * 4}, {32, 4}};
+  for (const auto& [at, value] : fields)
+    for (std::uint32_t k = 0; k < (at == 22 || at == 32 ? 2u : 4u); ++k) b[at + k] = static_cast<unsigned char>(value >> (8 * k));
+  return b;
+}
+
+// --resample: a canonical file reads as without it; a 48 kHz stereo file of
+// the same signal decodes as the 8000 Hz one, from a file or standard input;
+// a recording loud enough to clip after the filter says how many samples.
+TEST_F(KorvaneDemod, ResampleReadsOtherRecordings) {
+  constexpr double kMaxDifferentDigits = 0.01;  // of the digits decided; the band limit rounds the phase jumps
+  const std::string a = Path("a.wav");
+  const TProcessResult plain = Run(KORVANE_DEMOD_PATH, {a});
+  const TProcessResult resampled = Run(KORVANE_DEMOD_PATH, {"--resample", a});
+  EXPECT_EQ(resampled.Status, 0);
+  EXPECT_EQ(resampled.Out, plain.Out);
+  EXPECT_EQ(resampled.Err, "");
+
+  TPskSettings s;
+  s.SampleCount = 3 * 8000;
+  s.EsN0dB = 25.0;
+  s.Seed = 9;
+  WriteWav(Path("native.wav"), GeneratePsk(s).Samples);
+  s.SampleRate = 48000.0;
+  s.SampleCount = 3 * 48000;
+  const TPskSignal high = GeneratePsk(s);
+  const std::vector<unsigned char> wav = StereoWav(high.Samples, high.Samples, 48000);
+  std::ofstream(Path("high.wav"), std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  const std::string want = EngineDigits(Path("native.wav"), false);
+  for (const std::string& input : {Path("high.wav"), std::string("-")}) {
+    SCOPED_TRACE(input);
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--resample", input}, Path("high.wav"));
+    EXPECT_EQ(r.Status, 0);
+    ASSERT_EQ(r.Out.size(), want.size() + 1) << r.Err;
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) different += r.Out[i] != want[i];
+    EXPECT_LE(static_cast<double>(different), kMaxDifferentDigits * static_cast<double>(want.size()));
+  }
+
+  s.Amplitude = 32767.0;
+  s.EsN0dB.reset();
+  const TPskSignal loud = GeneratePsk(s);
+  const std::vector<unsigned char> loudWav = StereoWav(loud.Samples, loud.Samples, 48000);
+  std::ofstream(Path("loud.wav"), std::ios::binary).write(reinterpret_cast<const char*>(loudWav.data()), static_cast<std::streamsize>(loudWav.size()));
+  const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--resample", Path("loud.wav")});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Err.find(" samples clipped to the 16-bit range while converting to 8000 Hz\n"), std::string::npos) << r.Err;
 }
 
 TEST(KorvaneGen, RejectsBadOptionsAndWritesTheDigits) {
