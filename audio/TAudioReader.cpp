@@ -37,8 +37,8 @@ std::optional<TSampleType> RawTypeOfName(const std::string& path) {
 // The raw or SigMF rate, checked against what the user gave.
 double StatedRate(const std::string& name, std::optional<double> given, std::optional<double> stated) {
   if (stated && given && *given != *stated)
-    throw EAudioError(name, "--sample-rate " + RateText(*given) + " disagrees with the " + RateText(*stated) +
-                                " the file states");
+    throw EAudioError(
+        name, "--sample-rate " + RateText(*given) + " disagrees with the " + RateText(*stated) + " the file states");
   if (stated) return *stated;
   if (!given) throw EAudioError(name, "raw I/Q needs --sample-rate");
   return *given;
@@ -50,12 +50,10 @@ std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TInputFile> input, cons
   if (!options.RawType.empty()) {
     const auto type = RawSampleType(options.RawType);
     if (!type) throw EAudioError(name, "unsupported format (raw I/Q type \"" + options.RawType + "\")");
-    return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}),
-                                        "raw I/Q");
+    return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}), "raw I/Q");
   }
   if (const auto type = RawTypeOfName(path))
-    return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}),
-                                        "raw I/Q");
+    return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}), "raw I/Q");
   auto source = std::make_unique<TSndfileSource>(std::move(input));
   if (options.SampleRate && *options.SampleRate != source->Info().SampleRate)
     StatedRate(name, options.SampleRate, source->Info().SampleRate);
@@ -89,8 +87,8 @@ TAudioReader::~TAudioReader() = default;
 void TAudioReader::Check(const TReadOptions& options) {
   const TRecordingInfo& info = Info();
   if (!(info.SampleRate >= MinSampleRate && info.SampleRate <= MaxSampleRate))
-    throw EAudioError(Name_, "sample rate " + RateText(info.SampleRate) + " is outside the " +
-                                 RateText(MinSampleRate) + " to " + RateText(MaxSampleRate) + " the receivers take");
+    throw EAudioError(Name_, "sample rate " + RateText(info.SampleRate) + " is outside the " + RateText(MinSampleRate) +
+                                 " to " + RateText(MaxSampleRate) + " the receivers take");
   if (options.Iq && options.Channel != 0) throw EAudioError(Name_, "--channel and --iq exclude each other");
   if (info.ComplexData) {
     if (options.Channel != 0) throw EAudioError(Name_, "--channel does not apply to I/Q data");
@@ -103,8 +101,8 @@ void TAudioReader::Check(const TReadOptions& options) {
     return;
   }
   if (options.Channel < 0 || options.Channel > info.Channels)
-    throw EAudioError(Name_, "no channel " + std::to_string(options.Channel) + "; the file has " +
-                                 std::to_string(info.Channels));
+    throw EAudioError(
+        Name_, "no channel " + std::to_string(options.Channel) + "; the file has " + std::to_string(info.Channels));
   if (options.Channel == 0 && info.Channels > 2)
     throw EAudioError(Name_, std::to_string(info.Channels) + " channels; choose one with --channel");
   Pick_ = options.Channel == 0 ? (info.Channels == 1 ? 0 : kMean) : options.Channel - 1;

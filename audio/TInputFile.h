@@ -28,8 +28,8 @@ class TInputFile {
   std::size_t Read(void* buffer, std::size_t size);
 
  private:
-  int Fd_;              // open descriptor
-  bool Owned_;          // closed by the destructor
-  std::string Name_;    // for messages; "stdin" for standard input
-  std::int64_t Size_;   // bytes, -1 where unknown
+  int Fd_;             // open descriptor
+  bool Owned_;         // closed by the destructor
+  std::string Name_;   // for messages; "stdin" for standard input
+  std::int64_t Size_;  // bytes, -1 where unknown
 };

@@ -33,9 +33,9 @@ class TResampler {
  private:
   std::span<const T> Run(const T* in, std::size_t count);
 
-  soxr* Soxr_;           // the libsoxr stream
-  double Ratio_;         // outRate / inRate
-  std::vector<T> Out_;   // output of the latest call
+  soxr* Soxr_;          // the libsoxr stream
+  double Ratio_;        // outRate / inRate
+  std::vector<T> Out_;  // output of the latest call
 };
 
 extern template class TResampler<float>;

@@ -73,8 +73,9 @@ void TSampleType::Decode(const unsigned char* bytes, std::size_t count, float* o
       });
       break;
     case TSampleCoding::Int16:
-      DecodeAll<std::uint16_t>(bytes, count, out, swap,
-                               [](std::uint16_t u) { return static_cast<float>(static_cast<std::int16_t>(u)) * 0x1p-15f; });
+      DecodeAll<std::uint16_t>(bytes, count, out, swap, [](std::uint16_t u) {
+        return static_cast<float>(static_cast<std::int16_t>(u)) * 0x1p-15f;
+      });
       break;
     case TSampleCoding::Int8:
       DecodeAll<std::uint8_t>(bytes, count, out, false,

@@ -26,28 +26,44 @@ std::string LibraryName(int format, int command) {
 std::string FormatName(int format) {
   switch (format & SF_FORMAT_TYPEMASK) {
     case SF_FORMAT_WAV:
-    case SF_FORMAT_WAVEX: return "WAV";
-    case SF_FORMAT_OGG: return "Ogg";
-    case SF_FORMAT_MPEG: return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III ? "MP3" : "MPEG audio";
-    default: return LibraryName(format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_INFO);
+    case SF_FORMAT_WAVEX:
+      return "WAV";
+    case SF_FORMAT_OGG:
+      return "Ogg";
+    case SF_FORMAT_MPEG:
+      return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III ? "MP3" : "MPEG audio";
+    default:
+      return LibraryName(format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_INFO);
   }
 }
 
 std::string SubtypeName(int format) {
   switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8: return "8-bit";
-    case SF_FORMAT_PCM_16: return "16-bit";
-    case SF_FORMAT_PCM_24: return "24-bit";
-    case SF_FORMAT_PCM_32: return "32-bit";
-    case SF_FORMAT_FLOAT: return "32-bit float";
-    case SF_FORMAT_DOUBLE: return "64-bit float";
-    case SF_FORMAT_VORBIS: return "Vorbis";
-    case SF_FORMAT_OPUS: return "Opus";
-    case SF_FORMAT_MPEG_LAYER_I: return "Layer I";
-    case SF_FORMAT_MPEG_LAYER_II: return "Layer II";
-    case SF_FORMAT_MPEG_LAYER_III: return "Layer III";
-    default: return LibraryName(format & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_INFO);
+    case SF_FORMAT_PCM_U8:
+      return "8-bit";
+    case SF_FORMAT_PCM_16:
+      return "16-bit";
+    case SF_FORMAT_PCM_24:
+      return "24-bit";
+    case SF_FORMAT_PCM_32:
+      return "32-bit";
+    case SF_FORMAT_FLOAT:
+      return "32-bit float";
+    case SF_FORMAT_DOUBLE:
+      return "64-bit float";
+    case SF_FORMAT_VORBIS:
+      return "Vorbis";
+    case SF_FORMAT_OPUS:
+      return "Opus";
+    case SF_FORMAT_MPEG_LAYER_I:
+      return "Layer I";
+    case SF_FORMAT_MPEG_LAYER_II:
+      return "Layer II";
+    case SF_FORMAT_MPEG_LAYER_III:
+      return "Layer III";
+    default:
+      return LibraryName(format & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_INFO);
   }
 }
 

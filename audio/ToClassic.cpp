@@ -46,8 +46,7 @@ void CheckCount(const TAudioReader& reader, std::size_t count) {
 }  // namespace
 
 TClassicInput ReadClassicRecording(TAudioReader& reader) {
-  if (reader.Complex())
-    throw EAudioError(reader.Name(), "I/Q data; the classic receiver takes real recordings only");
+  if (reader.Complex()) throw EAudioError(reader.Name(), "I/Q data; the classic receiver takes real recordings only");
   TClassicInput result;
   std::vector<std::int16_t>& samples = result.Recording.Samples;
   const bool resample = reader.SampleRate() != ClassicSampleRate;
@@ -58,8 +57,9 @@ TClassicInput ReadClassicRecording(TAudioReader& reader) {
   } else {
     const std::int64_t frames = reader.Info().Frames;
     if (frames >= 0)
-      samples.reserve(static_cast<std::size_t>(std::ceil(static_cast<double>(frames) * ClassicSampleRate /
-                                                         reader.SampleRate())) + 16);
+      samples.reserve(
+          static_cast<std::size_t>(std::ceil(static_cast<double>(frames) * ClassicSampleRate / reader.SampleRate())) +
+          16);
     std::unique_ptr<TResampler<float>> resampler;
     if (resample) resampler = std::make_unique<TResampler<float>>(reader.SampleRate(), ClassicSampleRate);
     std::vector<float> block(kBlock);

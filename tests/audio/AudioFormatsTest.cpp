@@ -3,11 +3,11 @@
 // the lossy ones; and what the file is, in words.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <thread>
-#include <unistd.h>
 
 #include "AudioTestFiles.h"
 #include "audio/TSndfileSource.h"
@@ -110,7 +110,8 @@ TEST_F(ChannelTest, MonoMeanPickAndIq) {
     std::string Path;
     int Channel;
     const std::vector<float>& Want;
-  } cases[] = {{mono, 0, a}, {mono, 1, a}, {stereo, 0, mean}, {stereo, 1, a}, {stereo, 2, b}, {three, 2, b}, {three, 3, c}};
+  } cases[] = {{mono, 0, a},   {mono, 1, a},  {stereo, 0, mean}, {stereo, 1, a},
+               {stereo, 2, b}, {three, 2, b}, {three, 3, c}};
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Path + " channel " + std::to_string(k.Channel));
     TReadOptions options;

@@ -33,7 +33,8 @@ template <typename T>
 std::vector<T> ReadAllOf(TAudioReader& reader) {
   std::vector<T> out;
   std::vector<T> block(1000);  // a size that divides nothing in the reader, to cross its blocks
-  for (std::size_t got; (got = reader.Read(std::span<T>(block))) > 0;) out.insert(out.end(), block.begin(), block.begin() + got);
+  for (std::size_t got; (got = reader.Read(std::span<T>(block))) > 0;)
+    out.insert(out.end(), block.begin(), block.begin() + got);
   return out;
 }
 

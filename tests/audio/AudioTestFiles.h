@@ -3,8 +3,8 @@
 // through libsndfile's writer, raw bytes by hand, in a folder of their own
 // that goes away with the test.
 
-#include <sndfile.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <complex>
 #include <cstdint>

@@ -12,9 +12,9 @@
 namespace {
 
 struct TCodingCase {
-  const char* Name;              // SigMF datatype
-  TBytes Bytes;                  // two values as stored
-  std::vector<float> Want;       // decoded
+  const char* Name;         // SigMF datatype
+  TBytes Bytes;             // two values as stored
+  std::vector<float> Want;  // decoded
 };
 
 // Each row stores -1/2 (or the coding's lowest code) and a positive value.
@@ -44,7 +44,8 @@ TEST(SampleTypeTest, EveryCodingDecodesToFullScaleOne) {
   }
   // Names that are not SigMF datatypes: a 16-bit coding without its byte
   // order, an 8-bit one with one, an unknown width, no leading c or r.
-  for (const char* bad : {"ci16", "cu8_le", "cf16_le", "f32_le", "cf32_le_x", ""}) EXPECT_FALSE(SampleTypeFromSigMF(bad)) << bad;
+  for (const char* bad : {"ci16", "cu8_le", "cf16_le", "f32_le", "cf32_le_x", ""})
+    EXPECT_FALSE(SampleTypeFromSigMF(bad)) << bad;
 }
 
 class RawIqTest : public AudioFilesTest {
@@ -87,7 +88,8 @@ TEST_F(RawIqTest, RawFilesByTheirExtension) {
 
 TEST_F(RawIqTest, SigMFByItsMetaOrItsData) {
   WriteBytes("rec.sigmf-data", Encode("cs16"));
-  const std::string meta = R"({"global": {"core:datatype": "ci16_le", "core:sample_rate": 48000, "core:version": "1.0.0"},
+  const std::string meta =
+      R"({"global": {"core:datatype": "ci16_le", "core:sample_rate": 48000, "core:version": "1.0.0"},
                               "captures": [{"core:sample_start": 0, "core:frequency": 145800000}], "annotations": []})";
   WriteBytes("rec.sigmf-meta", TBytes(meta.begin(), meta.end()));
   for (const char* name : {"rec.sigmf-meta", "rec.sigmf-data"}) {

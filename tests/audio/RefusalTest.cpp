@@ -44,7 +44,8 @@ class RefusalTest : public AudioFilesTest {
   }
 
   std::string Sound(const std::string& name, int format, int rate, int channels) {
-    return WriteSound(name, format, rate, channels, Interleave(std::vector<std::vector<float>>(channels, TestSignal(2000))));
+    return WriteSound(name, format, rate, channels,
+                      Interleave(std::vector<std::vector<float>>(channels, TestSignal(2000))));
   }
   std::string Cut(const std::string& path, std::size_t bytes) {
     TBytes b = FileBytes(path);
@@ -62,8 +63,8 @@ TEST_F(RefusalTest, NamesTheFileAndTheReason) {
   struct TCase {
     std::function<std::string()> Make;  // writes the file, returns its path
     TReadOptions Options;
-    bool Classic;                       // read for the classic receiver
-    std::string Reason;                 // after "PATH: "
+    bool Classic;        // read for the classic receiver
+    std::string Reason;  // after "PATH: "
   } cases[] = {
       {[&] { return Text("notes.wav", "these are not samples at all"); }, Options(0, false), false,
        "unsupported format (Format not recognised)"},
@@ -83,11 +84,12 @@ TEST_F(RefusalTest, NamesTheFileAndTheReason) {
        "--sample-rate 48000 Hz disagrees with the 8000 Hz the file states"},
       {[&] { return Cut(Sound("long.wav", kWav16, 8000, 1), 44 + 1500); }, Options(0, false), false,
        "truncated (the header promises 4000 bytes of samples, the file holds 1500)"},
-      {[&] { return Cut(Sound("long.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 8000, 1), 1500); }, Options(0, false), false,
-       "truncated (...)"},
-      {[&] { return Cut(Sound("long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8000, 1), 1500); }, Options(0, false), false,
-       "damaged (...)"},
-      {[&] { return Text("radio.cf32", std::string(16, '\0')); }, Options(0, false), false, "raw I/Q needs --sample-rate"},
+      {[&] { return Cut(Sound("long.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 8000, 1), 1500); }, Options(0, false),
+       false, "truncated (...)"},
+      {[&] { return Cut(Sound("long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8000, 1), 1500); }, Options(0, false),
+       false, "damaged (...)"},
+      {[&] { return Text("radio.cf32", std::string(16, '\0')); }, Options(0, false), false,
+       "raw I/Q needs --sample-rate"},
       {[&] { return Text("radio.cs16", std::string(10, '\0')); }, Options(0, false, 8000.0), false,
        "truncated (10 bytes end in the middle of a ci16_le sample)"},
       {[&] { return Text("radio.cu8", std::string(10, '\0')); }, Options(1, false, 8000.0), false,
@@ -98,7 +100,8 @@ TEST_F(RefusalTest, NamesTheFileAndTheReason) {
        "unsupported format (raw I/Q type \"cs12\")"},
       {[&] { return Text("lone.sigmf-data", std::string(8, '\0')); }, Options(0, false), false,
        "no SigMF metadata " + Path("lone.sigmf-meta") + " to read"},
-      {[&] { return Text("bad.sigmf-meta", "{\"global\": "); }, Options(0, false), false, "damaged SigMF metadata (...)"},
+      {[&] { return Text("bad.sigmf-meta", "{\"global\": "); }, Options(0, false), false,
+       "damaged SigMF metadata (...)"},
       {[&] { return Text("kind.sigmf-meta", R"({"global": {"core:datatype": "cf16_le", "core:sample_rate": 8000}})"); },
        Options(0, false), false, "unsupported format (SigMF datatype \"cf16_le\")"},
       {[&] { return Text("rate.sigmf-meta", R"({"global": {"core:datatype": "cf32_le"}})"); }, Options(0, false), false,
@@ -109,8 +112,10 @@ TEST_F(RefusalTest, NamesTheFileAndTheReason) {
                      R"({"global": {"core:datatype": "ri16_le", "core:sample_rate": 8000, "core:num_channels": 2}})");
        },
        Options(0, false), false, "SigMF recording of 2 channels; only one channel is read"},
-      {[&] { return WriteSound("nan.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1, {0.5f, nan, 0.25f}); }, Options(0, false), true,
-       "damaged (samples that are not numbers)"},
+      {[&] {
+         return WriteSound("nan.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1, {0.5f, nan, 0.25f});
+       },
+       Options(0, false), true, "damaged (samples that are not numbers)"},
   };
   for (const TCase& c : cases) {
     const std::string path = c.Make();

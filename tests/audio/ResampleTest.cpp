@@ -8,9 +8,9 @@
 #include <numbers>
 
 #include "AudioTestFiles.h"
+#include "app/TDemodRun.h"
 #include "audio/TResampler.h"
 #include "audio/ToClassic.h"
-#include "app/TDemodRun.h"
 #include "cli/gen/PskGenerator.h"
 #include "fourier/Fourier.h"
 
@@ -28,8 +28,8 @@ struct TRateCase {
   double ToneHz;   // inside both pass bands; negative for the complex case's lower side
 };
 
-const TRateCase kRates[] = {{48000, 8000, 1000}, {44100, 8000, -1700}, {11025, 8000, 2900},
-                            {8000, 48000, -1234}, {192000, 8000, 3000}};
+const TRateCase kRates[] = {
+    {48000, 8000, 1000}, {44100, 8000, -1700}, {11025, 8000, 2900}, {8000, 48000, -1234}, {192000, 8000, 3000}};
 
 // A tone through the resampler in uneven blocks: the right number of
 // samples, each where the tone is at that time.
@@ -63,7 +63,8 @@ void CheckTone(const TRateCase& c) {
   EXPECT_NEAR(static_cast<double>(out.size()), seconds * c.Out, 1.0);
   double worst = 0.0;
   const auto edge = static_cast<std::size_t>(kEdgeSeconds * c.Out);
-  for (std::size_t n = edge; n + edge < out.size(); ++n) worst = std::max(worst, static_cast<double>(std::abs(out[n] - tone(n / c.Out))));
+  for (std::size_t n = edge; n + edge < out.size(); ++n)
+    worst = std::max(worst, static_cast<double>(std::abs(out[n] - tone(n / c.Out))));
   EXPECT_LT(worst, kToneError);
 }
 
@@ -100,17 +101,18 @@ TEST_F(ClassicInputTest, RoundsAndCountsTheClipped) {
     std::int16_t Out;
   } cases[] = {
       {0.5f, 16384},
-      {-3.0f / 65536.0f, -2},             // -1.5 rounds to the even -2
-      {65533.0f / 65536.0f, 32766},       // 32766.5 rounds to the even 32766
-      {65535.0f / 65536.0f, 32767},       // 32767.5 would round to 32768: clipped
-      {-65537.0f / 65536.0f, -32768},     // -32768.5 rounds to the even -32768: not clipped
-      {1.5f, 32767},                      // clipped
-      {-1.5f, -32768},                    // clipped
+      {-3.0f / 65536.0f, -2},          // -1.5 rounds to the even -2
+      {65533.0f / 65536.0f, 32766},    // 32766.5 rounds to the even 32766
+      {65535.0f / 65536.0f, 32767},    // 32767.5 would round to 32768: clipped
+      {-65537.0f / 65536.0f, -32768},  // -32768.5 rounds to the even -32768: not clipped
+      {1.5f, 32767},                   // clipped
+      {-1.5f, -32768},                 // clipped
   };
   std::vector<float> in;
   std::vector<std::int16_t> want;
   for (const TCase& c : cases) in.push_back(c.In), want.push_back(c.Out);
-  const TClassicInput read = ReadClassicRecording(WriteSound("loud.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1, in), {});
+  const TClassicInput read =
+      ReadClassicRecording(WriteSound("loud.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1, in), {});
   EXPECT_EQ(read.Recording.Samples, want);
   EXPECT_EQ(read.Recording.SampleCount, static_cast<std::int32_t>(want.size()));
   EXPECT_EQ(read.Clipped, 3);
