@@ -44,7 +44,7 @@ double StatedRate(const std::string& name, std::optional<double> given, std::opt
   return *given;
 }
 
-std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TInputFile> input, const std::string& path,
+std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TSourceFile> input, const std::string& path,
                                          const TReadOptions& options) {
   const std::string name = input->Name();
   if (!options.RawType.empty()) {
@@ -63,22 +63,22 @@ std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TInputFile> input, cons
 std::unique_ptr<TFrameSource> OpenPath(const std::string& path, const TReadOptions& options) {
   if (path != "-" && IsSigMFName(path)) {
     const TSigMFRecording sigmf = ReadSigMF(path);
-    auto input = std::make_unique<TInputFile>(sigmf.DataPath);
+    auto input = std::make_unique<TSourceFile>(sigmf.DataPath);
     return std::make_unique<TRawSource>(std::move(input), sigmf.Type,
                                         StatedRate(path, options.SampleRate, sigmf.SampleRate), "SigMF");
   }
-  return OpenSource(std::make_unique<TInputFile>(path), path, options);
+  return OpenSource(std::make_unique<TSourceFile>(path), path, options);
 }
 
 }  // namespace
 
 TAudioReader::TAudioReader(const std::string& path, const TReadOptions& options)
-    : Name_(path == "-" ? "stdin" : path), Source_(OpenPath(path, options)) {
+    : Name_(path == "-" ? "standard input" : path), Source_(OpenPath(path, options)) {
   Check(options);
 }
 
 TAudioReader::TAudioReader(int fd, const std::string& name, const TReadOptions& options)
-    : Name_(name), Source_(OpenSource(std::make_unique<TInputFile>(fd, name), name, options)) {
+    : Name_(name), Source_(OpenSource(std::make_unique<TSourceFile>(fd, name), name, options)) {
   Check(options);
 }
 

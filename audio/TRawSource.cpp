@@ -5,7 +5,7 @@
 
 #include "EAudioError.h"
 
-TRawSource::TRawSource(std::unique_ptr<TInputFile> input, const TSampleType& type, double sampleRate,
+TRawSource::TRawSource(std::unique_ptr<TSourceFile> input, const TSampleType& type, double sampleRate,
                        const std::string& format)
     : TFrameSource(TRecordingInfo{}), Input_(std::move(input)), Type_(type), Bytes_(kBlockBytes) {
   Info_.Format = format;

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "TFrameSource.h"
-#include "TInputFile.h"
+#include "TSourceFile.h"
 #include "TSampleType.h"
 
 class TRawSource : public TFrameSource {
  public:
   // format names the kind of file in messages ("raw I/Q", "SigMF").
   // Throws EAudioError for a regular file that is not a whole number of frames.
-  TRawSource(std::unique_ptr<TInputFile> input, const TSampleType& type, double sampleRate, const std::string& format);
+  TRawSource(std::unique_ptr<TSourceFile> input, const TSampleType& type, double sampleRate, const std::string& format);
 
   std::size_t Read(float* interleaved, std::size_t frames) override;
 
@@ -25,7 +25,7 @@ class TRawSource : public TFrameSource {
 
   [[noreturn]] void Truncated(std::int64_t bytes) const;
 
-  std::unique_ptr<TInputFile> Input_;
+  std::unique_ptr<TSourceFile> Input_;
   TSampleType Type_;                  // how the numbers are stored
   std::vector<unsigned char> Bytes_;  // kBlockBytes of input, decoded frame by frame
   std::size_t Held_ = 0;              // bytes of a partial frame carried to the next step

@@ -98,7 +98,7 @@ TRecordingInfo Describe(const SF_INFO& info) {
   return r;
 }
 
-SNDFILE* Open(TInputFile& input, SF_INFO& info) {
+SNDFILE* Open(TSourceFile& input, SF_INFO& info) {
   SNDFILE* file = sf_open_fd(input.Fd(), SFM_READ, &info, SF_FALSE);
   if (file) return file;
   const int code = sf_error(nullptr);
@@ -124,7 +124,7 @@ bool SndfileReads(int majorFormat) {
   return false;
 }
 
-TSndfileSource::TSndfileSource(std::unique_ptr<TInputFile> input)
+TSndfileSource::TSndfileSource(std::unique_ptr<TSourceFile> input)
     : TFrameSource(TRecordingInfo{}), Input_(std::move(input)), File_(nullptr), ExactInt16_(false) {
   SF_INFO info{};
   File_ = Open(*Input_, info);

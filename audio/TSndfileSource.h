@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "TFrameSource.h"
-#include "TInputFile.h"
+#include "TSourceFile.h"
 
 class TSndfileSource : public TFrameSource {
  public:
   // Takes over input; throws EAudioError for a file libsndfile cannot read.
-  explicit TSndfileSource(std::unique_ptr<TInputFile> input);
+  explicit TSndfileSource(std::unique_ptr<TSourceFile> input);
   ~TSndfileSource() override;
 
   std::size_t Read(float* interleaved, std::size_t frames) override;
@@ -30,7 +30,7 @@ class TSndfileSource : public TFrameSource {
   // After a short read: the end of the file, or an error or a truncation.
   void CheckEnd(std::size_t got, std::size_t asked);
 
-  std::unique_ptr<TInputFile> Input_;  // owns the descriptor libsndfile reads
+  std::unique_ptr<TSourceFile> Input_;  // owns the descriptor libsndfile reads
   SNDFILE* File_;                      // open libsndfile handle
   bool ExactInt16_;                    // 8-bit or 16-bit PCM
   std::int64_t Done_ = 0;              // frames read so far

@@ -3,8 +3,9 @@
 // For one file it prints the result memo's line (the digits) and a newline;
 // for several, "FILE: digits" per file in argument order, the files worked
 // on in parallel, one per thread. Messages go to stderr, as the window would
-// show them. Exit status: 0 success, 1 a bad option value or an arithmetic
-// fault, 2 a refused, missing or unreadable file; with several files the
+// show them, after the program's and the file's name. Exit status: 0
+// success, 1 a bad option value or an arithmetic fault, 2 a refused,
+// missing or unreadable file or a failed write; with several files the
 // worst of them.
 
 #include <unistd.h>
@@ -14,14 +15,16 @@
 #include "cli/demod/DemodOptions.h"
 #include "cli/demod/FileJobPool.h"
 #include "cli/demod/TDemodReport.h"
+#include "cli/demod/TStdout.h"
 #include "fourier/Fourier.h"
 
 int main(int argc, char** argv) {
+  TStdout out;
   const TDemodCommand command = ParseDemodCommand(argc, argv);
   if (!command.Options) {
-    std::fputs(command.Out.c_str(), stdout);
+    out.Write(command.Out);
     std::fputs(command.Err.c_str(), stderr);
-    return command.Status;
+    return FinishStdout(out, DemodProgram, command.Status);
   }
   const TDemodOptions& options = *command.Options;
 
@@ -30,7 +33,7 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string>& files = options.Files;
   TProgressBar bar(files.size(), isatty(STDERR_FILENO) == 1);
-  TDemodReport report(bar, options.Settings, options.Json, files.size() > 1);
+  TDemodReport report(bar, out, options.Settings, options.Json, files.size() > 1);
   RunFileJobs(
       files.size(), options.Jobs,
       [&](std::size_t i) {
@@ -41,10 +44,7 @@ int main(int argc, char** argv) {
         bar.Done(i);
         return outcome;
       },
-      [&](std::size_t i, TDemodOutcome& outcome) {
-        report.Add(files[i], outcome);
-        return true;
-      });
+      [&](std::size_t i, TDemodOutcome& outcome) { return report.Add(files[i], outcome); });
   bar.Clear();
-  return report.Status();
+  return FinishStdout(out, DemodProgram, report.Status());
 }

@@ -6,9 +6,9 @@
 std::string RefusalHint(const std::string& path, const TReadOptions& options) {
   try {
     const TAudioReader reader(path, options);
-    const std::string is = "\nThe file is " + reader.Info().Describe() + "; ";
-    if (reader.Complex()) return is + "I/Q data needs the coherent receiver.";
-    return is + "--resample reads it.";
+    if (reader.Complex())
+      return "\nIt is I/Q data (" + reader.Info().Describe() + "), which needs the coherent receiver.";
+    return "\n--resample reads it as " + reader.Info().Describe() + ".";
   } catch (const EAudioError& e) {
     return "\n--resample cannot read it either: " + e.Reason();
   } catch (const std::exception&) {

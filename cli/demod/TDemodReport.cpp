@@ -4,28 +4,34 @@
 
 #include "JsonSummary.h"
 
-TDemodReport::TDemodReport(TProgressBar& bar, const TDemodSettings& settings, bool json, bool several)
-    : Bar_(bar), Settings_(settings), Json_(json), Several_(several) {}
+TDemodReport::TDemodReport(TProgressBar& bar, TStdout& out, const TDemodSettings& settings, bool json,
+                           bool several)
+    : Bar_(bar), Out_(out), Settings_(settings), Json_(json), Several_(several) {}
 
-void TDemodReport::Add(const std::string& file, const TDemodOutcome& o) {
+bool TDemodReport::Add(const std::string& file, const TDemodOutcome& o) {
   Status_ = std::max(Status_, o.Status);
+  const std::string shownFile = file == "-" ? "standard input" : file;
+  for (const std::string& w : o.Warnings) Message(shownFile, "warning: " + w);
+  if (o.Status != ExitOk) Message(o.Subject.empty() ? shownFile : o.Subject, o.Message);
+
   const std::string prefix = Several_ ? file + ": " : "";
-  // The recording reader's refusals name the file themselves.
-  if (o.Status != ExitOk) Emit(stderr, o.Message.rfind(file + ": ", 0) == 0 ? "" : prefix, o.Message);
-  if (!o.Notice.empty()) Emit(stderr, prefix, o.Notice);
-  if (Json_) {
-    Emit(stdout, "", JsonSummary(file, Settings_, o));
-    return;
+  std::string line;
+  if (Json_)
+    line = JsonSummary(file, Settings_, o);
+  else if (o.Status == ExitOk)
+    line = prefix + o.ResultLine;
+  else
+    return true;
+  bool written = false;
+  Bar_.WithoutBar([&] { written = Out_.Write(line + '\n'); });
+  if (written && !Json_ && o.Score) {
+    const std::string score = prefix + ScoreLine(*o.Score, Settings_.Score) + '\n';
+    Bar_.WithoutBar([&] { std::fputs(score.c_str(), stderr); });
   }
-  if (o.Status != ExitOk) return;
-  Emit(stdout, prefix, o.ResultLine);
-  if (o.Score) Emit(stderr, prefix, ScoreLine(*o.Score, Settings_.Score));
+  return written;
 }
 
-void TDemodReport::Emit(std::FILE* stream, const std::string& prefix, const std::string& text) {
-  Bar_.Clear();
-  std::fputs(prefix.c_str(), stream);
-  std::fputs(text.c_str(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
+void TDemodReport::Message(const std::string& about, const std::string& text) {
+  const std::string line = std::string(DemodProgram) + ": " + about + ": " + text + '\n';
+  Bar_.WithoutBar([&] { std::fputs(line.c_str(), stderr); });
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "NumberText.h"
 #include "TPskSource.h"
 
 namespace {
@@ -12,13 +13,6 @@ namespace {
 constexpr std::int64_t MaxTotalSamples = std::int64_t{1} << 48;  // far beyond any file format's reach
 constexpr double MaxClockOffsetPpm = 10000.0;
 constexpr std::size_t BlockSamples = 4096;  // samples made per call of the source
-
-std::string Number(double v) {
-  std::string text = std::to_string(v);  // fixed, six decimals
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
-  return text;
-}
 
 template <typename T, typename Convert>
 void Drain(TPskSource& source, std::vector<T>& samples, std::string& digits, Convert convert) {
@@ -49,14 +43,14 @@ void CheckPskSettings(const TPskSettings& s) {
     throw std::invalid_argument("the roll-off must be above 0 and at most 1");
   if (s.Pulse == TGenPulse::Rect) {
     if (!(s.SymbolRate > 0.0 && s.SymbolRate <= s.SampleRate))
-      throw std::invalid_argument("the symbol rate must be above 0 and at most " + Number(s.SampleRate) +
+      throw std::invalid_argument("the symbol rate must be above 0 and at most " + NumberText(s.SampleRate) +
                                   " baud (the sample rate)");
   } else {
     // The shaped signal occupies Rs' (1 + a) hertz; sampled at Fs it must not fold onto itself.
     const double limit = s.SampleRate / (1.0 + s.Rolloff);
     if (!(s.SymbolRate > 0.0 && s.SymbolRate * (1.0 + s.ClockOffsetPpm * 1e-6) <= limit))
       throw std::invalid_argument("with root-raised-cosine pulses the symbol rate must be above 0 and at most " +
-                                  Number(limit) + " baud (the sample rate / (1 + roll-off))");
+                                  NumberText(limit) + " baud (the sample rate / (1 + roll-off))");
   }
   if (!(std::isfinite(s.Amplitude) && s.Amplitude >= 0.0))
     throw std::invalid_argument("the amplitude must be a finite value of at least 0");
@@ -69,7 +63,7 @@ void CheckPskSettings(const TPskSettings& s) {
   const double limitSeconds = static_cast<double>(MaxTotalSamples) / s.SampleRate;
   if (!(s.LeadingSilence >= 0.0 && s.LeadingSilence <= limitSeconds && s.TrailingSilence >= 0.0 &&
         s.TrailingSilence <= limitSeconds))
-    throw std::invalid_argument("silence must be from 0 to " + Number(std::floor(limitSeconds)) + " seconds");
+    throw std::invalid_argument("silence must be from 0 to " + NumberText(std::floor(limitSeconds)) + " seconds");
   if (s.SampleCount > MaxTotalSamples || TotalSampleCount(s) > MaxTotalSamples)
     throw std::invalid_argument("a recording holds at most 2^48 samples");
 }

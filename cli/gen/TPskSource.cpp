@@ -16,8 +16,11 @@ std::uint64_t DeriveSeed(std::uint64_t seed, std::uint64_t stream) {
   return z ^ (z >> 31);
 }
 
-// The ring holds every symbol a pulse of 2 Span symbols can reach at once.
-constexpr std::size_t RingSize = 2 * TRrcPulse::Span + 2;
+// The ring holds every symbol a pulse of 2 Span symbols can reach at once,
+// twice over: each symbol also at its index + RingSize, so the symbols under
+// the pulse are always contiguous (no wrap test in the sum).
+constexpr std::size_t RingSize = 64;
+static_assert(RingSize > 2 * TRrcPulse::Span + 1 && (RingSize & (RingSize - 1)) == 0);
 
 }  // namespace
 
@@ -42,7 +45,7 @@ TPskSource::TPskSource(const TPskSettings& s)
   }
   if (s.Pulse == TGenPulse::RootRaisedCosine) {
     Pulse_ = std::make_unique<TRrcPulse>(s.Rolloff);
-    Ring_.assign(RingSize, {0.0, 0.0});
+    Ring_.assign(2 * RingSize, {0.0, 0.0});
   }
 }
 
@@ -69,14 +72,13 @@ std::complex<double> TPskSource::ShapedBaseband(double u, std::string& digits) {
   const std::int64_t kFirst = first > 0.0 ? static_cast<std::int64_t>(first) : 0;
   const std::int64_t kLast = std::min(static_cast<std::int64_t>(last), Symbols_ - 1);
   while (Made_ <= kLast) {
-    const std::int64_t k = Made_;
+    const auto slot = static_cast<std::size_t>(Made_) & (RingSize - 1);
     const int d = NewSymbol(digits);
-    Ring_[static_cast<std::size_t>(k) % RingSize] = std::polar(1.0, static_cast<double>(TwoPi * d / Settings_.Phases));
+    Ring_[slot] = Ring_[slot + RingSize] = std::polar(1.0, static_cast<double>(TwoPi * d / Settings_.Phases));
   }
-  std::complex<double> b{0.0, 0.0};
-  for (std::int64_t k = kFirst; k <= kLast; ++k)
-    b += (*Pulse_)(u - static_cast<double>(k) - 0.5) * Ring_[static_cast<std::size_t>(k) % RingSize];
-  return b;
+  if (kLast < kFirst) return {0.0, 0.0};
+  return Pulse_->Sum(u - static_cast<double>(kFirst) - 0.5, &Ring_[static_cast<std::size_t>(kFirst) & (RingSize - 1)],
+                     static_cast<int>(kLast - kFirst + 1));
 }
 
 std::size_t TPskSource::Next(std::span<double> out, std::string& digits) {

@@ -15,6 +15,8 @@ TRrcPulse::TRrcPulse(double rolloff) {
   for (float t : taps) energy += static_cast<double>(t) * t;
   energy /= Oversampling;  // the integral of p^2 over x in symbols
   const double scale = 1.0 / std::sqrt(energy);
-  Taps_.reserve(taps.size());
+  Taps_.reserve(taps.size() + 2);
+  Taps_.push_back(0.0);
   for (float t : taps) Taps_.push_back(scale * t);
+  Taps_.push_back(0.0);
 }

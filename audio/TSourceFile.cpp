@@ -1,4 +1,4 @@
-#include "TInputFile.h"
+#include "TSourceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,10 +28,10 @@ std::int64_t RegularSize(int fd, const std::string& name) {
 
 }  // namespace
 
-TInputFile::TInputFile(const std::string& path) : Fd_(-1), Owned_(false), Name_(path), Size_(-1) {
+TSourceFile::TSourceFile(const std::string& path) : Fd_(-1), Owned_(false), Name_(path), Size_(-1) {
   if (path == "-") {
     Fd_ = STDIN_FILENO;
-    Name_ = "stdin";
+    Name_ = "standard input";
   } else {
     Fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd_ < 0) SystemError(path, errno);
@@ -45,16 +45,16 @@ TInputFile::TInputFile(const std::string& path) : Fd_(-1), Owned_(false), Name_(
   }
 }
 
-TInputFile::TInputFile(int fd, std::string name) noexcept : Fd_(fd), Owned_(false), Name_(std::move(name)), Size_(-1) {
+TSourceFile::TSourceFile(int fd, std::string name) noexcept : Fd_(fd), Owned_(false), Name_(std::move(name)), Size_(-1) {
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) Size_ = static_cast<std::int64_t>(info.st_size);
 }
 
-TInputFile::~TInputFile() {
+TSourceFile::~TSourceFile() {
   if (Owned_) ::close(Fd_);
 }
 
-std::size_t TInputFile::Read(void* buffer, std::size_t size) {
+std::size_t TSourceFile::Read(void* buffer, std::size_t size) {
   auto* out = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < size) {

@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <string>
 
-class TInputFile {
+class TSourceFile {
  public:
   // Opens path read-only; "-" is standard input (not closed afterwards).
   // Throws EAudioError: "not found", "access denied", "is a folder", or the
   // system's words.
-  explicit TInputFile(const std::string& path);
+  explicit TSourceFile(const std::string& path);
   // An open descriptor (a pipe, say) named name in messages; not closed afterwards.
-  TInputFile(int fd, std::string name) noexcept;
-  ~TInputFile();
-  TInputFile(const TInputFile&) = delete;
-  TInputFile& operator=(const TInputFile&) = delete;
+  TSourceFile(int fd, std::string name) noexcept;
+  ~TSourceFile();
+  TSourceFile(const TSourceFile&) = delete;
+  TSourceFile& operator=(const TSourceFile&) = delete;
 
   int Fd() const noexcept { return Fd_; }
   const std::string& Name() const noexcept { return Name_; }
@@ -30,6 +30,6 @@ class TInputFile {
  private:
   int Fd_;             // open descriptor
   bool Owned_;         // closed by the destructor
-  std::string Name_;   // for messages; "stdin" for standard input
+  std::string Name_;   // for messages; "standard input" for "-"
   std::int64_t Size_;  // bytes, -1 where unknown
 };
