@@ -1,10 +1,8 @@
 #include "TAudioReader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -22,16 +20,6 @@ std::string RateText(double hz) {
   char text[32];
   std::snprintf(text, sizeof text, "%.10g Hz", hz);
   return text;
-}
-
-// The raw I/Q kind of a name by its extension, or none.
-std::optional<TSampleType> RawTypeOfName(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  if (ext.empty()) return std::nullopt;
-  ext.erase(0, 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext != "cf32" && ext != "cs16" && ext != "cu8") return std::nullopt;
-  return RawSampleType(ext);
 }
 
 // The raw or SigMF rate, checked against what the user gave.
@@ -52,7 +40,7 @@ std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TSourceFile> input, con
     if (!type) throw EAudioError(name, "unsupported format (raw I/Q type \"" + options.RawType + "\")");
     return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}), "raw I/Q");
   }
-  if (const auto type = RawTypeOfName(path))
+  if (const auto type = RawSampleTypeOfPath(path))
     return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}), "raw I/Q");
   auto source = std::make_unique<TSndfileSource>(std::move(input));
   if (options.SampleRate && *options.SampleRate != source->Info().SampleRate)

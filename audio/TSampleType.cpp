@@ -1,8 +1,11 @@
 #include "TSampleType.h"
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -117,6 +120,13 @@ std::optional<TSampleType> SampleTypeFromSigMF(std::string_view datatype) {
     return type;
   }
   return std::nullopt;
+}
+
+std::optional<TSampleType> RawSampleTypeOfPath(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext != ".cf32" && ext != ".cs16" && ext != ".cu8") return std::nullopt;
+  return RawSampleType(ext.substr(1));
 }
 
 std::optional<TSampleType> RawSampleType(std::string_view name) {

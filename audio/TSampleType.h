@@ -38,3 +38,7 @@ std::optional<TSampleType> SampleTypeFromSigMF(std::string_view datatype);
 // use ("cf32", "cs16", "cu8": interleaved I/Q, little-endian), or from a
 // SigMF datatype; none for anything else.
 std::optional<TSampleType> RawSampleType(std::string_view name);
+
+// The raw I/Q kind of a file by its extension (.cf32, .cs16, .cu8, in any
+// case); none for any other name.
+std::optional<TSampleType> RawSampleTypeOfPath(const std::string& path);

@@ -46,7 +46,7 @@ void CheckCount(const TAudioReader& reader, std::size_t count) {
 }  // namespace
 
 TClassicInput ReadClassicRecording(TAudioReader& reader) {
-  if (reader.Complex()) throw EAudioError(reader.Name(), "I/Q data; the classic receiver takes real recordings only");
+  if (reader.Complex()) throw EAudioError(reader.Name(), "I/Q data, which needs the coherent receiver; this one takes real recordings only");
   TClassicInput result;
   std::vector<std::int16_t>& samples = result.Recording.Samples;
   const bool resample = reader.SampleRate() != ClassicSampleRate;

@@ -2,8 +2,13 @@
 
 #include "audio/EAudioError.h"
 #include "audio/TAudioReader.h"
+#include "audio/TSampleType.h"
 
 std::string RefusalHint(const std::string& path, const TReadOptions& options) {
+  // Raw I/Q states no rate, so the reader would ask for one first; the
+  // classic receiver could not take it whatever the rate.
+  if (const auto raw = RawSampleTypeOfPath(path); raw && !options.SampleRate)
+    return "\nIt is raw I/Q data (" + raw->Name() + "), which needs the coherent receiver.";
   try {
     const TAudioReader reader(path, options);
     if (reader.Complex())

@@ -95,7 +95,7 @@ TEST_F(RefusalTest, NamesTheFileAndTheReason) {
       {[&] { return Text("radio.cu8", std::string(10, '\0')); }, Options(1, false, 8000.0), false,
        "--channel does not apply to I/Q data"},
       {[&] { return Text("radio.cu8", std::string(10, '\0')); }, Options(0, false, 8000.0), true,
-       "I/Q data; the classic receiver takes real recordings only"},
+       "I/Q data, which needs the coherent receiver; this one takes real recordings only"},
       {[&] { return Text("radio.bin", std::string(10, '\0')); }, Options(0, false, 8000.0, "cs12"), false,
        "unsupported format (raw I/Q type \"cs12\")"},
       {[&] { return Text("lone.sigmf-data", std::string(8, '\0')); }, Options(0, false), false,

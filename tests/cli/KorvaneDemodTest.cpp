@@ -135,6 +135,8 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
   const std::string loop = Path("loop"), dir = Dir.string(), p = "korvane-demod: ";
   fs::remove(loop);
   fs::create_symlink(loop, loop);
+  const std::string iq = Path("iq.cf32");
+  std::ofstream(iq, std::ios::binary) << std::string(64, '\0');
   const Case cases[] = {
       {{"--freq", "1,5", a}, 1, p + a + ": '1,5' is not a valid floating point value (--freq takes"},
       {{"--band", "", a}, 1, p + a + ": '' is not a valid floating point value (--band takes"},
@@ -156,6 +158,7 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{"--reference", "/dev/zero", a}, 2, p + "/dev/zero: 0x00 at offset 0: transmitted digits are 0..1"},
       {{"--reference", dir, a}, 2, p + dir + ": Is a directory\n"},
       {{"--reference", missing, a}, 2, p + missing + ": No such file or directory\n"},
+      {{iq}, 2, "(this file: not a WAV file)\nIt is raw I/Q data (cf32_le), which needs the coherent receiver.\n"},
       // The recording reader's options and refusals.
       {{"--resample", "--channel", "3", stereo}, 2, p + stereo + ": no channel 3; the file has 2\n"},
       {{"--resample", Path("a.txt")}, 2, p + Path("a.txt") + ": unsupported format (Format not recognised)\n"},
