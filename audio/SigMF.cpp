@@ -23,7 +23,12 @@ TSigMFRecording ReadSigMF(const std::string& path) {
   const std::string metaPath = stem + std::string(kMeta);
   std::ifstream in(metaPath, std::ios::binary);
   if (!in) throw EAudioError(path, "no SigMF metadata " + metaPath + " to read");
+  TSigMFRecording recording = ParseSigMF(in, path);
+  recording.DataPath = stem + std::string(kData);
+  return recording;
+}
 
+TSigMFRecording ParseSigMF(std::istream& in, const std::string& path) {
   nlohmann::json meta;
   try {
     meta = nlohmann::json::parse(in);
@@ -47,5 +52,5 @@ TSigMFRecording ReadSigMF(const std::string& path) {
   if (channels != global->end() && !(channels->is_number_unsigned() && channels->get<unsigned>() == 1))
     throw EAudioError(path, "SigMF recording of " + channels->dump() + " channels; only one channel is read");
 
-  return TSigMFRecording{stem + std::string(kData), *type, rate->get<double>()};
+  return TSigMFRecording{"", *type, rate->get<double>()};
 }

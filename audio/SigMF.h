@@ -4,6 +4,7 @@
 // "core:datatype" (how the numbers are stored, e.g. "cf32_le") and
 // "core:sample_rate" (Hz). One channel only ("core:num_channels" absent or 1).
 
+#include <istream>
 #include <string>
 
 #include "TSampleType.h"
@@ -22,3 +23,7 @@ bool IsSigMFName(const std::string& path);
 // metadata file, malformed JSON, a missing or unknown datatype, a missing
 // or non-positive sample rate, or more than one channel.
 TSigMFRecording ReadSigMF(const std::string& path);
+
+// The metadata's part of it (DataPath left empty), from its JSON text;
+// throws EAudioError naming name as ReadSigMF does.
+TSigMFRecording ParseSigMF(std::istream& meta, const std::string& name);
