@@ -11,6 +11,7 @@
 
 #include "AudioTestFiles.h"
 #include "audio/TSndfileSource.h"
+#include "audio/ToCoherent.h"
 
 namespace {
 
@@ -198,6 +199,53 @@ TEST_F(ChannelTest, ReadsFromAPipe) {
     ::close(fds[0]);
     EXPECT_EQ(got, signal);
   }
+}
+
+// The coherent receiver's form: the whole recording at its own rate, real
+// or complex, whether the length is known up front or not (a pipe longer
+// than the first allocation).
+TEST_F(ChannelTest, CoherentFormHoldsTheWholeRecording) {
+  const std::vector<float> a = TestSignal(150000);
+  const std::vector<float> b(a.rbegin(), a.rend());
+  const std::string stereo = WriteSound("stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 2, Interleave({a, b}));
+
+  TReadOptions real;
+  real.Channel = 2;
+  const coherent::TRecording picked = ReadCoherentRecording(stereo, real);
+  EXPECT_FALSE(picked.Complex);
+  EXPECT_EQ(picked.SampleRate, 22050.0);
+  EXPECT_EQ(picked.Real, b);
+  EXPECT_TRUE(picked.Iq.empty());
+
+  TReadOptions iq;
+  iq.Iq = true;
+  std::vector<std::complex<float>> want(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) want[i] = {a[i], b[i]};
+  const coherent::TRecording complex = ReadCoherentRecording(stereo, iq);
+  EXPECT_TRUE(complex.Complex);
+  EXPECT_EQ(complex.Iq, want);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::thread writer([&] {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(want.data());
+    const std::size_t size = want.size() * sizeof want[0];  // cf32: the floats as stored on little-endian machines
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = ::write(fds[1], bytes + done, size - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fds[1]);
+  });
+  TReadOptions raw;
+  raw.RawType = "cf32";
+  raw.SampleRate = 96000.0;
+  TAudioReader reader(fds[0], "pipe", raw);
+  const coherent::TRecording piped = ReadCoherentRecording(reader);
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(piped.SampleRate, 96000.0);
+  EXPECT_EQ(piped.Iq, want);
 }
 
 }  // namespace
