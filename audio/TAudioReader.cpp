@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -15,12 +14,6 @@
 namespace {
 
 constexpr int kMean = -1;
-
-std::string RateText(double hz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g Hz", hz);
-  return text;
-}
 
 // The raw or SigMF rate, checked against what the user gave.
 double StatedRate(const std::string& name, std::optional<double> given, std::optional<double> stated) {

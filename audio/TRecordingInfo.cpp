@@ -7,8 +7,11 @@ std::string TRecordingInfo::Describe() const {
                        : Channels == 1 ? "mono"
                        : Channels == 2 ? "stereo"
                                        : std::to_string(Channels) + " channels";
-  // Whole rates print as integers; a fractional one (SigMF allows it) keeps its digits.
-  char rate[32];
-  std::snprintf(rate, sizeof rate, "%.10g", SampleRate);
-  return Format + ", " + layout + ", " + rate + " Hz, " + Subtype;
+  return Format + ", " + layout + ", " + RateText(SampleRate) + ", " + Subtype;
+}
+
+std::string RateText(double hz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g Hz", hz);
+  return text;
 }

@@ -16,3 +16,6 @@ struct TRecordingInfo {
   // "WAV, stereo, 44100 Hz, 16-bit"; "raw I/Q, complex, 250000 Hz, cf32_le".
   std::string Describe() const;
 };
+
+// A rate for messages: "48000 Hz"; a fractional one (SigMF allows it) keeps its digits.
+std::string RateText(double hz);
