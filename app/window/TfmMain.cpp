@@ -310,7 +310,7 @@ void TfmMain::LoadChosen(const std::string& path) {
 std::string TfmMain::AboutText() {
   std::string text = std::string("Korvane ") + KorvaneVersionText +
                      "\nДемодулятор сигналов ФМ2, ФМ4 и ФМ8 из записей WAV\n\n"
-                     "Лицензия: GNU GPL версии 3 или любой более поздней (GPL-3.0-or-later)\n";
+                     "Лицензия: GPL-3.0-or-later\n(GNU GPL версии 3 или любой более поздней)\n";
   if (*KORVANE_HOMEPAGE_URL != '\0') text += std::string("Проект: ") + KORVANE_HOMEPAGE_URL + "\n";
   text += "Описание: man korvane, man korvane-demod, man korvane-gen";
   return text;
