@@ -261,6 +261,13 @@ std::vector<unsigned char, TDefaultInitAllocator<unsigned char>> ReadStream(int 
     }
     bytes.resize(held + static_cast<std::size_t>(got));
     if (got == 0) return bytes;
+    // A refused header refuses the stream whatever follows: no need to read
+    // a device such as /dev/zero to its end.
+    if (held < kHeaderSize && bytes.size() >= kHeaderSize) {
+      unsigned char header[kHeaderSize];
+      std::memcpy(header, bytes.data(), kHeaderSize);
+      if (!HeaderAccepted(header)) return bytes;
+    }
     if (static_cast<std::int64_t>(bytes.size()) > kMaxStreamBytes) TooLarge();
   }
 }

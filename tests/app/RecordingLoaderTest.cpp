@@ -323,8 +323,13 @@ TEST_F(LoaderTest, OnlyRegularFilesAreReadUnlessStreamsAreAsked) {
     EXPECT_THROW(LoadRecording(path, rec), ENotRegularFile);
     EXPECT_EQ(Values(rec.Samples), Values(Held().Samples));
   }
-  TRecording empty = Held();
-  EXPECT_EQ(LoadRecording("/dev/null", empty, TStreams::Read), TLoadOutcome::Refused);
+  // Streams: the end of an empty one, the refused header of an endless one.
+  for (const char* device : {"/dev/null", "/dev/zero"}) {
+    SCOPED_TRACE(device);
+    TRecording rec = Held();
+    EXPECT_EQ(LoadRecording(device, rec, TStreams::Read), TLoadOutcome::Refused);
+    EXPECT_EQ(Values(rec.Samples), Values(Held().Samples));
+  }
 
   // Asked to, the reader waits for the FIFO's writer and reads to its end,
   // whichever of the two opens first.

@@ -641,8 +641,9 @@ TEST(KorvaneCommandLine, AnswersHelpAndVersionAndRefusesTwoFiles) {
     const int status = pclose(pipe);
     EXPECT_EQ(WEXITSTATUS(status), c.Status);
     EXPECT_EQ(printed.rfind(c.Output, 0), 0u) << printed;
-    if (c.Status == 0 && std::string(c.Arguments) == "--version")
+    if (c.Status == 0 && std::string(c.Arguments) == "--version") {
       EXPECT_EQ(printed, std::string("korvane ") + KorvaneVersionText + "\n");
+    }
   }
 }
 #endif
