@@ -1,23 +1,17 @@
 #include "CoherentJob.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <system_error>
 #include <utility>
 
 #include "TSymbolCsv.h"
+#include "audio/ToCoherent.h"
 #include "coherent/CoherentReceiver.h"
 
 namespace {
-
-// The recording as the coherent receiver takes it. The classic loader's
-// 16-bit samples for now; a reader of every format plugs in here.
-coherent::TRecording ToCoherentRecording(TMainState& state) {
-  coherent::TRecording r;
-  r.SampleRate = state.SampleRate;
-  r.Real.assign(state.Samples.begin(), state.Samples.end());
-  state.Samples = {};
-  return r;
-}
 
 TStrobeEvent StrobeOf(std::int64_t index, const coherent::TSymbol& s) {
   return {index, static_cast<std::int32_t>(s.SamplePos), s.Digit, s.I, s.Q, s.PhaseError, s.CarrierLocked,
@@ -31,10 +25,10 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
   TDemodOutcome out;
   std::string subject;  // the file a failure is about when not the recording
   try {
-    TMainState state;
-    if (!LoadForJob(state, path, out)) return out;
-    const std::int32_t sampleRate = state.SampleRate;
-    const coherent::TRecording recording = ToCoherentRecording(state);
+    // Every recording the reader takes, at its own rate, real or I/Q.
+    const coherent::TRecording recording = ReadCoherentRecording(path, settings.Read);
+    out.SampleCount = static_cast<std::int32_t>(std::min<std::size_t>(recording.Size(), INT32_MAX));
+    const auto sampleRate = static_cast<std::int32_t>(std::lround(recording.SampleRate));
 
     std::unique_ptr<TSymbolCsv> csv;
     if (!settings.SymbolsPath.empty()) {
@@ -81,7 +75,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       }
     }
   } catch (...) {
-    FailOnException(out, subject);
+    FailOnException(out, subject, path);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One file for the coherent receiver (--receiver coherent, --auto): load,
+// One file for the coherent receiver (--receiver coherent, --auto): read
+// (any recording the recording reader takes, at its own rate, real or I/Q),
 // estimate and demodulate over the whole recording, score. Like the classic
 // job, everything that goes wrong ends up as an exit status and a message.
 // A recording in which no PSK signal is found gives ExitBadValue, the

@@ -1,6 +1,7 @@
 #include "DemodJob.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -9,11 +10,14 @@
 #include <system_error>
 
 #include "RecordingInput.h"
+#include "RefusalHint.h"
 #include "RunWarnings.h"
 #include "TCliHost.h"
 #include "TInputFile.h"
 #include "TSymbolCsv.h"
 #include "app/FloatText.h"
+#include "audio/EAudioError.h"
+#include "audio/ToClassic.h"
 #include "dsp/EMathError.h"
 #include "cli/score/TDigitReader.h"
 #include "fourier/Fourier.h"
@@ -49,21 +53,13 @@ void FailOutcome(TDemodOutcome& out, int status, std::string message, std::strin
   out.Subject = std::move(subject);
 }
 
-bool LoadForJob(TMainState& state, const std::string& path, TDemodOutcome& out) {
-  const TInputLoad load = LoadInput(state, path);
-  if (load.Outcome == TLoadOutcome::Refused) {
-    FailOutcome(out, ExitFileError, std::string(RefusalText) + " (this file: " + load.Found + ")");
-    return false;
-  }
-  out.SampleCount = state.SampleCount;
-  return true;
-}
-
-void FailOnException(TDemodOutcome& out, const std::string& subject) {
+void FailOnException(TDemodOutcome& out, const std::string& subject, const std::string& path) {
   try {
     throw;
   } catch (const EInOutError& e) {
     FailOutcome(out, ExitFileError, LoaderErrorText(e));
+  } catch (const EAudioError& e) {
+    FailOutcome(out, ExitFileError, e.Reason(), e.Name() == path ? "" : e.Name());
   } catch (const std::system_error& e) {
     FailOutcome(out, ExitFileError, e.code().message(), subject);
   } catch (const std::invalid_argument& e) {
@@ -109,6 +105,19 @@ std::string FieldRule(const TRunFields& f) {
   return {};
 }
 
+// The load handler's state changes for a recording the reader brought to the
+// classic form, as OpenRecording makes them for an accepted file; returns
+// the warning about clipped samples, if any.
+std::string TakeResampled(TMainState& state, const std::string& path, TClassicInput input) {
+  state.FileName = path;
+  state.LastDir = std::filesystem::path(path).parent_path().string();
+  state.Samples.swap(input.Recording.Samples);
+  state.SampleCount = input.Recording.SampleCount;
+  state.SampleRate = 8000;
+  if (input.Clipped == 0) return {};
+  return std::to_string(input.Clipped) + " samples clipped to the 16-bit range while converting to 8000 Hz";
+}
+
 }  // namespace
 
 TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
@@ -118,8 +127,21 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
   std::string subject;
   try {
     TMainState state;
-    if (!LoadForJob(state, path, out)) return out;
+    std::string clipped;
+    if (settings.Resample) {
+      clipped = TakeResampled(state, path, ReadClassicRecording(path, settings.Read));
+    } else {
+      const TInputLoad load = LoadInput(state, path);
+      if (load.Outcome == TLoadOutcome::Refused) {
+        // A stream has been read already; only a file can be looked at again.
+        const std::string hint = IsStreamPath(path) ? "" : RefusalHint(path, settings.Read);
+        FailOutcome(out, ExitFileError, std::string(RefusalText) + " (this file: " + load.Found + ")" + hint);
+        return out;
+      }
+    }
+    out.SampleCount = state.SampleCount;
     out.Warnings = RunWarnings(settings.Fields, state.SampleRate);
+    if (!clipped.empty()) out.Warnings.push_back(clipped);
 
     TScoreSettings score = settings.Score;
     score.Phases = PhasesOf(settings.Fields.ModulIndex);
@@ -162,7 +184,7 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
   } catch (const EMathError& e) {
     FailOutcome(out, ExitBadValue, e.what());
   } catch (...) {
-    FailOnException(out, subject);
+    FailOnException(out, subject, path);
   }
   return out;
 }

@@ -11,7 +11,7 @@
 
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
-#include "app/TMainState.h"
+#include "audio/TReadOptions.h"
 #include "cli/score/SymbolScore.h"
 #include "coherent/CoherentTypes.h"
 
@@ -41,6 +41,8 @@ struct TDemodSettings {
   std::string SymbolsPath;      // the per-symbol CSV log; empty for none
   std::string ReferencePath;    // transmitted digits to score against; empty for none
   TScoreSettings Score;         // scoring set-up (Phases follows Fields.ModulIndex)
+  bool Resample = false;        // read any recording through the recording reader, converted to 8000 Hz mono 16-bit
+  TReadOptions Read;            // the recording reader's channel, I/Q and rate choices
 };
 
 // What the coherent receiver found and used.
@@ -69,7 +71,10 @@ int PhasesOf(int modulIndex) noexcept;
 int ModulIndexOf(int phases);
 
 // Demodulates one file ("-": standard input). progress (may be empty) gets
-// 0..1 after each block. Fourier::FFTSize must be set.
+// 0..1 after each block. Fourier::FFTSize must be set. With settings.Resample
+// the file goes through the recording reader (ReadClassicRecording) instead
+// of the classic loader, and clipped samples are a warning; without it, a
+// regular file the loader refuses gets RefusalHint's line.
 TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
                              const std::function<void(double)>& progress);
 
@@ -79,13 +84,10 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
 // transmitted digits can ever be compared with the decided ones of a
 // recording of sampleCount samples.
 void FailOutcome(TDemodOutcome& out, int status, std::string message, std::string subject = {});
-// Loads a recording ("-": standard input) for a job into state; false (and
-// the outcome failed) when the loader refused it. Throws as LoadInput does.
-bool LoadForJob(TMainState& state, const std::string& path, TDemodOutcome& out);
 // Inside a catch block: the outcome for the exception being handled (a
-// loader or system error, a refused value, memory); subject as above. Any
-// other exception goes on.
-void FailOnException(TDemodOutcome& out, const std::string& subject);
+// loader, reader or system error, a refused value, memory); subject as
+// above, path the recording's. Any other exception goes on.
+void FailOnException(TDemodOutcome& out, const std::string& subject, const std::string& path);
 std::string LoaderErrorText(const EInOutError& e);
 std::size_t ComparableDigits(std::int32_t sampleCount, const TScoreSettings& s);
 

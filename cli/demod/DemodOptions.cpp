@@ -30,16 +30,25 @@ constexpr const char* Footer =
     "--symbols writes one CSV row per decided symbol and takes a single input file.\n"
     "--json prints one JSON object per file, one per line, instead of the digit lines.\n"
     "\n"
+    "--resample reads any recording the recording reader takes: WAV of any rate (4000 to\n"
+    "192000 Hz), width and number of channels, RF64, FLAC, Ogg Vorbis and Opus, AIFF, MP3, real\n"
+    "SigMF. It takes the one channel of a mono file, the mean of a stereo one or the --channel\n"
+    "given, brings it to 8000 Hz with libsoxr, rounds and clips it to 16 bits (the clipped\n"
+    "samples are counted in a warning) and runs the receiver on that. I/Q recordings (--iq,\n"
+    ".cf32, .cs16, .cu8, complex SigMF) need the coherent receiver.\n"
+    "\n"
     "Receivers: --receiver classic (the default) is the window's receiver, bit for bit.\n"
     "--receiver coherent sees the whole recording: it estimates what is not given (--freq,\n"
     "--rate, --mod, --pulse: a value, or auto; --rolloff) and then demodulates; given values\n"
     "are nominal (the carrier is refined within min(50 Hz, rate/4), the rate within 0.1 %).\n"
     "Unless given, --pulse is auto; --freq, --rate and --mod keep the defaults above.\n"
     "--auto is short for --receiver coherent --freq auto --rate auto --mod auto --pulse auto\n"
-    "(values given beside it still count). --band and --afc belong to the classic receiver.\n"
-    "A recording where the coherent receiver finds no PSK signal gives 'FILE: no PSK signal\n"
-    "found (what it saw)', no digits, and exit status 1. Digit k is the angle 2 pi k / M\n"
-    "counter-clockwise, up to the rotation the receiver chose (in the JSON summary).\n"
+    "(values given beside it still count). It reads every recording the reader takes at its\n"
+    "own rate, real or I/Q (--channel, --iq, --sample-rate apply; --resample does not).\n"
+    "--band and --afc belong to the classic receiver. A recording where the coherent receiver\n"
+    "finds no PSK signal gives 'FILE: no PSK signal found (what it saw)', no digits, and exit\n"
+    "status 1. Digit k is the angle 2 pi k / M counter-clockwise, up to the rotation the\n"
+    "receiver chose (in the JSON summary).\n"
     "\n"
     "Exit status: 0 success, 1 a bad option value, an arithmetic fault or no PSK signal\n"
     "found, 2 a refused, missing or unreadable file or a failed write; with several files,\n"
@@ -58,6 +67,16 @@ std::optional<unsigned long long> WholeNumber(const std::string& text, unsigned 
   unsigned long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+  return value;
+}
+
+// A finite number above 0 written in full (1800, 2.4e6); none for anything else.
+std::optional<double> PositiveNumber(const std::string& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value > 0.0) ||
+      !std::isfinite(value))
+    return std::nullopt;
   return value;
 }
 
@@ -103,7 +122,7 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
                        "Print the program's version and exit");
   TDemodOptions o;
   TDemodSettings& settings = o.Settings;
-  std::string phases = "2", skip = std::to_string(settings.Score.SkipSymbols), jobs;
+  std::string phases = "2", skip = std::to_string(settings.Score.SkipSymbols), jobs, channel, sampleRate;
   std::string receiver = "classic", pulse = kAuto, rolloff;
   bool automatic = false;
 
@@ -150,7 +169,17 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
   app.add_flag("--json", o.Json, "Print one JSON object per file instead of the digits");
   app.add_option("-j,--jobs", jobs, "Files worked on at once: a whole number, 1 or more (default: one per core)")
       ->type_name("N");
-  app.add_option("FILE", o.Files, "Recordings: WAV files, mono, 16-bit, 8000 Hz; - for standard input")
+  app.add_flag("--resample", settings.Resample,
+               "Read any recording the recording reader takes, converted to 8000 Hz mono 16-bit (see below)");
+  app.add_option("--channel", channel,
+                 "With --resample: the channel to read, 1 = left (default: a mono file's one, a stereo file's "
+                 "mean; needed beyond two)")
+      ->type_name("N");
+  app.add_flag("--iq", settings.Read.Iq, "Read a two-channel file as I/Q: channel 1 = I, channel 2 = Q");
+  app.add_option("--sample-rate", sampleRate, "With --resample: the sample rate of a raw recording, Hz")
+      ->type_name("HZ");
+  app.add_option("FILE", o.Files,
+                 "Recordings: WAV files, mono, 16-bit, 8000 Hz (any recording with --resample); - for standard input")
       ->type_name("");
 
   TDemodCommand command;
@@ -191,6 +220,8 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
         throw EUsage{"--band belongs to the classic receiver; the coherent receiver finds the band itself"};
       if (app.count("--afc") != 0)
         throw EUsage{"--afc belongs to the classic receiver; the coherent receiver follows the carrier itself"};
+      if (settings.Resample)
+        throw EUsage{"--resample belongs to the classic receiver; the coherent receiver reads any recording at its own rate"};
       if (pulse != "rect" && pulse != "rrc" && pulse != kAuto)
         throw EUsage{"--pulse takes rect, rrc or auto" + Got(pulse)};
       ReadCoherentHints(settings.Fields.Freq, settings.Fields.Rate, phases, pulse, rolloff, settings.Coherent);
@@ -212,6 +243,22 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
       throw EUsage{"--symbols takes a single input file; got " + std::to_string(o.Files.size())};
     if (std::any_of(o.References.begin(), o.References.end(), [](const std::string& r) { return r.empty(); }))
       throw EUsage{"--reference takes a file name; got an empty one"};
+    if (!channel.empty() || app.count("--channel") != 0) {
+      const auto number = WholeNumber(channel, std::numeric_limits<int>::max());
+      if (!number || *number == 0) throw EUsage{"--channel takes a channel number, 1 or more" + Got(channel)};
+      if (!settings.Resample && !coherent)
+        throw EUsage{"--channel chooses the channel --resample reads; give --resample too"};
+      settings.Read.Channel = static_cast<int>(*number);
+    }
+    if (!sampleRate.empty() || app.count("--sample-rate") != 0) {
+      const auto hz = PositiveNumber(sampleRate);
+      if (!hz) throw EUsage{"--sample-rate takes a rate in Hz, a number above 0" + Got(sampleRate)};
+      if (!settings.Resample && !coherent)
+        throw EUsage{"--sample-rate is the rate of a raw recording --resample reads; give --resample too"};
+      settings.Read.SampleRate = *hz;
+    }
+    if (settings.Read.Iq && !coherent)
+      throw EUsage{"--iq reads I/Q recordings, which need the coherent receiver; this receiver takes real signals only"};
     if (o.References.size() > 1 && o.References.size() != o.Files.size())
       throw EUsage{"--reference: give one for all files or one per file; got " +
                    std::to_string(o.References.size()) + " for " + std::to_string(o.Files.size()) + " files"};
