@@ -24,7 +24,8 @@
 //           pulse, roll-off): SER <= theory at Es/N0 - 0.5 dB
 //   offset  the carrier 10..50 Hz off its nominal value, 15 dB, 60 s: no slip
 //   rect    rectangular pulses: SER <= theory at Es/N0 - 1 dB
-//   auto    nothing given: carrier within 0.5 Hz, rate within 0.1 %, the
+//   auto    nothing given (carriers and rates where the band fits between 0 Hz
+//           and half the sample rate): carrier within 0.5 Hz, rate within 0.1 %, the
 //           phases right, SER <= theory at Es/N0 - 1 dB
 //   speed   a 30-minute recording, nothing given: input samples per second
 //           of the whole run (estimation included) on one core (CPU time),
@@ -221,7 +222,7 @@ void AutoSection(bool full) {
                              {4, 6.0, 2000.0, 2400.0}, {8, 12.0, 2000.0, 1200.0}};
   if (full) {
     rows.insert(rows.end(), {{2, 6.0, 3000.0, 1200.0}, {4, 6.0, 500.0, 100.0}, {8, 12.0, 2500.0, 800.0},
-                             {2, 6.0, 1200.0, 2400.0}, {4, 6.0, 700.0, 75.0}, {8, 12.0, 600.0, 50.0}});
+                             {2, 6.0, 1700.0, 2400.0}, {4, 6.0, 700.0, 75.0}, {8, 12.0, 600.0, 50.0}});
   }
   std::uint64_t seed = 400;
   for (const TAuto& a : rows) {
