@@ -132,7 +132,6 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
       std::copy_n(phasors.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
     };
     const TSpectralLine line = FindSpectralLine(source, static_cast<std::size_t>(n), 1.0, search);
-    Score_ = line.Score;
     // A weak line (eight phases near 6 dB) scores low on the scatter of a
     // few segments of the spectrum even where the search found it right;
     // summed coherently over the whole recording it stands clear.
@@ -172,15 +171,16 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     return SmoothTrack(steps, noise);
   };
   double best = -INFINITY;
+  std::size_t likeliest = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     TTrack track = smooth(levels[i], bin);
     if (track.LogLikelihood > best || Track_.empty()) {
       best = track.LogLikelihood;
       Track_ = std::move(track.States);
-      Wander_ = i;
+      likeliest = i;
     }
   }
-  if (TTrack wide = smooth(levels[Wander_], settings.MaxFrequency); wide.LogLikelihood > best)
+  if (TTrack wide = smooth(levels[likeliest], settings.MaxFrequency); wide.LogLikelihood > best)
     Track_ = std::move(wide.States);
 
   Seen_.resize(Track_.size());
@@ -237,13 +237,6 @@ TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
   const std::size_t b = BlockOf(s, frac);
   return {turned + (Track_[b + 1].Phase - Track_[b].Phase) / Block_,
           static_cast<std::int64_t>(std::ceil(centre(b + 1)))};
-}
-
-double TLineTrack::StdAt(double step) const noexcept {
-  double frac = 0.0;
-  const std::size_t b = BlockOf(step, frac);
-  const std::size_t nearest = Track_.size() == 1 ? 0 : b + (frac > 0.5 ? 1 : 0);
-  return std::sqrt(Track_[nearest].Variance);
 }
 
 bool TLineTrack::SeenAt(std::int64_t step) const noexcept {

@@ -51,17 +51,12 @@ class TLineTrack {
     std::int64_t End = 0;
   };
   TPiece PieceAt(std::int64_t step) const noexcept;
-  // Its standard deviation there, radians.
-  double StdAt(double step) const noexcept;
   // The block holding a step: whether its own phase stood clear of the noise
   // and agreed with the smoothed track (within three of its deviations, or
   // an eighth of a turn).
   bool SeenAt(std::int64_t step) const noexcept;
 
   double Frequency() const noexcept { return Frequency_; }   // cycles per step, mean over the recording
-  double Score() const noexcept { return Score_; }           // of the spectral line found (see SpectralLine.h)
-  int Block() const noexcept { return Block_; }              // steps per block
-  std::size_t Wander() const noexcept { return Wander_; }    // index of the level of drift kept
   // Informative blocks whose phase the track overruled by more than a
   // quarter turn: where the unwrapping had to choose against a measurement.
   std::int64_t Overruled() const noexcept { return Overruled_; }
@@ -71,10 +66,8 @@ class TLineTrack {
 
   double Search_ = 0.0;              // cycles per step turned back before blocking
   double Frequency_ = 0.0;           // Search_ plus the smoothed mean rate
-  double Score_ = 0.0;
-  int Block_ = 1;
-  std::size_t Wander_ = 0;
-  std::int64_t Overruled_ = 0;
+  int Block_ = 1;                    // steps per block
+  std::int64_t Overruled_ = 0;       // see Overruled
   std::vector<TTrackState> Track_;   // one state per block, at the block's centre
   std::vector<bool> Seen_;           // per block, see SeenAt
 };

@@ -23,8 +23,9 @@
 // Speed: the history is one straight run of interleaved I/Q floats (moved
 // back to the front once in a while, never wrapped), each branch's taps are
 // stored reversed and doubled to match, and the dot product runs in eight
-// lanes (LaneDot.h): several times faster than liquid-dsp's firpfb_crcf push
-// and execute as Debian builds it (no SIMD).
+// lanes (LaneDot.h): a push and a read take about 60 % of the time of
+// liquid-dsp's firpfb_crcf push and execute as Debian builds it (no SIMD),
+// measured with 56 taps per branch.
 
 #include <complex>
 #include <cstdint>
