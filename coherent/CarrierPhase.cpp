@@ -8,11 +8,12 @@ namespace coherent {
 
 namespace {
 
-// The first pass leaves the carrier within a fraction of a hertz; the line
-// is searched for a residual of up to 2 % of the symbol rate or 2 Hz,
-// whichever is more (and never past the M-th power's aliasing).
-constexpr double kMaxResidualOfRate = 0.02;
-constexpr double kMaxResidualHz = 2.0;
+// The first pass leaves the carrier within a small fraction of a hertz; the
+// line is searched for a residual of up to 0.5 % of the symbol rate or
+// 0.5 Hz, whichever is more. A narrow search keeps a weak line (eight phases
+// near 6 dB) clear of the noise peaks a wide one would offer.
+constexpr double kMaxResidualOfRate = 0.005;
+constexpr double kMaxResidualHz = 0.5;
 // How far the carrier may wander beyond a steady offset, from a steady
 // oscillator to a drifting one: its phase and its frequency both random
 // walks, of rad^2 and Hz^2 per second (the same number for both).

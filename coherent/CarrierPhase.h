@@ -29,7 +29,6 @@ class TCarrierPhase {
     piece.Slope /= Phases_;
     return piece;
   }
-  double StdAt(std::int64_t i) const noexcept { return Line_.StdAt(static_cast<double>(i)) / Phases_; }
   bool LockedAt(std::int64_t i) const noexcept { return Line_.SeenAt(i); }
   // The residual carrier offset found, Hz.
   double OffsetHz() const noexcept { return Line_.Frequency() / Phases_ * SymbolRate_; }

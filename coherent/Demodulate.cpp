@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "coherent/CoherentReceiver.h"
 #include "coherent/DemodulatorFeed.h"
 #include "coherent/MatchedFilter.h"
+#include "coherent/SignalActivity.h"
 #include "coherent/TimingTrack.h"
 
 namespace coherent {
@@ -79,26 +81,103 @@ struct TMoments {
   }
 };
 
-// Es/N0 in dB, or nullopt. Points of constant modulus in complex Gaussian
-// noise give S and N from the second and fourth moments (the M2M4
-// estimator): S = sqrt(2 M2^2 - M4), N = M2 - S. Two phases lie on the real
-// axis once the carrier is removed, so the quadrature part holds half the
-// noise and nothing else: N = 2 E[Im^2], S = M2 - N, which scatters far
-// less at low Es/N0.
-std::optional<double> MomentsEsN0(const TMoments& sums, double count, int phases) {
+// Signal and noise power of the points, or nullopt. Points of constant
+// modulus in complex Gaussian noise give them from the second and fourth
+// moments (the M2M4 estimator): S = sqrt(2 M2^2 - M4), N = M2 - S. Two
+// phases lie on the real axis once the carrier is removed, so there the
+// quadrature part holds half the noise and nothing else: N = 2 E[Im^2],
+// S = M2 - N, which scatters far less at low Es/N0 (twoPhasesTurned).
+struct TPowers {
+  double Signal = 0.0, Noise = 0.0;
+};
+std::optional<TPowers> MomentsPowers(const TMoments& sums, double count, bool twoPhasesTurned) {
   const double m2 = sums.M2 / count, m4 = sums.M4 / count;
-  double s = 0.0, n = 0.0;
-  if (phases == 2) {
-    n = 2.0 * sums.Quad / count;
-    s = m2 - n;
+  TPowers p;
+  if (twoPhasesTurned) {
+    p.Noise = 2.0 * sums.Quad / count;
+    p.Signal = m2 - p.Noise;
   } else {
     const double s2 = 2.0 * m2 * m2 - m4;
     if (!(s2 > 0.0)) return std::nullopt;
-    s = std::sqrt(s2);
-    n = m2 - s;
+    p.Signal = std::sqrt(s2);
+    p.Noise = m2 - p.Signal;
   }
-  if (!(n > 0.0 && s > 0.0)) return std::nullopt;
-  return 10.0 * std::log10(s / n);
+  if (!(p.Noise > 0.0 && p.Signal > 0.0)) return std::nullopt;
+  return p;
+}
+
+// The symbols that carry the signal, [first, end), so that leading and
+// trailing silence gives no digits; all of them when that cannot be told.
+//   1. Signal and noise power from the strongest quarter of 16-symbol
+//      blocks (signal wherever there is any).
+//   2. The first pass's activity rule (FindActivity) over the points, in
+//      blocks long enough that noise alone stays four deviations below its
+//      threshold (a third of the way from the noise to the signal): a
+//      block of B symbols scatters by N / sqrt(B), so B >= (12 N / S)^2.
+//   3. Each edge moved to the symbol where the power steps: the split of
+//      the two blocks around it that best parts "noise" from "signal"
+//      (the largest sum of |z|^2 - m on the signal's side), m halfway
+//      between the mean power outside the span found and inside it (the
+//      strongest blocks alone overstate the signal at low Es/N0).
+std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& points, double symbolRate) {
+  constexpr std::size_t kBlock = 16;
+  constexpr std::size_t kMaxBlock = 256;
+  const std::size_t n = points.size();
+  const std::size_t blocks = n / kBlock;
+  const std::pair<std::size_t, std::size_t> all{0, n};
+  if (blocks < 8) return all;
+  std::vector<std::pair<double, std::size_t>> power(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    double sum = 0.0;
+    for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) sum += std::norm(points[i]);
+    power[b] = {sum, b};
+  }
+  const std::size_t strongest = blocks / 4;
+  std::nth_element(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(strongest), power.end(),
+                   std::greater<>());
+  TMoments moments;
+  for (std::size_t k = 0; k < strongest; ++k)
+    for (std::size_t i = power[k].second * kBlock; i < (power[k].second + 1) * kBlock; ++i) moments.Add(points[i]);
+  const auto powers = MomentsPowers(moments, static_cast<double>(strongest * kBlock), false);
+  if (!powers) return all;
+
+  const double need = std::pow(12.0 * powers->Noise / powers->Signal, 2.0);
+  std::size_t block = kBlock;
+  while (block < kMaxBlock && static_cast<double>(block) < need) block *= 2;
+  const double blockRate = symbolRate * static_cast<double>(block) / static_cast<double>(kBlock);
+  const TActivity activity = FindActivity(points, blockRate, symbolRate, powers->Noise);
+  if (activity.End <= activity.First) return all;
+
+  auto meanPower = [&](std::size_t from, std::size_t to) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) sum += std::norm(points[i]);
+    return sum / static_cast<double>(std::max<std::size_t>(1, to - from));
+  };
+  const std::size_t outside = n - (activity.End - activity.First);
+  const double noise = outside >= kBlock ? (meanPower(0, activity.First) * static_cast<double>(activity.First) +
+                                            meanPower(activity.End, n) * static_cast<double>(n - activity.End)) /
+                                               static_cast<double>(outside)
+                                         : powers->Noise;
+  const double middle = (noise + meanPower(activity.First, activity.End)) / 2.0;
+  auto excess = [&](std::size_t i) { return static_cast<double>(std::norm(points[i])) - middle; };
+  std::size_t first = activity.First, end = activity.End;
+  if (first > 0) {  // the signal starts where the sum from there on peaks
+    const std::size_t lo = first - std::min(first, block), hi = std::min(n, first + block);
+    double sum = 0.0, best = -INFINITY;
+    for (std::size_t i = hi; i-- > lo;) {
+      sum += excess(i);
+      if (sum > best) best = sum, first = i;
+    }
+  }
+  if (end < n) {  // and ends where the sum up to there peaks
+    const std::size_t lo = end - std::min(end, block), hi = std::min(n, end + block);
+    double sum = 0.0, best = -INFINITY;
+    for (std::size_t i = lo; i < hi; ++i) {
+      sum += excess(i);
+      if (sum > best) best = sum, end = i + 1;
+    }
+  }
+  return end > first ? std::pair{first, end} : all;
 }
 
 }  // namespace
@@ -128,7 +207,7 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   std::vector<bool> clockLocked;
   points.reserve(static_cast<std::size_t>(lastInstant / samplesPerSymbol) + 2);
   const std::int64_t first = timing.FirstSymbol();
-  const double firstInstant = timing.InstantOf(first);
+  double firstInstant = timing.InstantOf(first);
   double tau = (firstInstant / samplesPerSymbol) - static_cast<double>(first);
   for (std::int64_t k = first;; ++k) {
     const double t = timing.NextInstant(k, tau);
@@ -141,6 +220,19 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
       s.SamplePos = std::llround(t * inputPerSample + baseband.DelayInput);
       result.Symbols.push_back(s);
     }
+  }
+  // Leading and trailing stretches without the signal give no digits.
+  const auto [from, to] = ActiveSpan(points, params.SymbolRate);
+  if (from > 0 || to < points.size()) {
+    const auto keep = [&](auto& v) {
+      if (v.empty()) return;
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(to), v.end());
+      v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(from));
+    };
+    keep(points);
+    keep(clockLocked);
+    keep(result.Symbols);
+    firstInstant = timing.InstantOf(first + static_cast<std::int64_t>(from));
   }
   const std::int64_t count = static_cast<std::int64_t>(points.size());
   const double symbolRate = params.SymbolRate * timing.RateFactor();
@@ -218,6 +310,8 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
     result.Digits[at] = static_cast<char>('0' + shown);
 
     const bool carrierLocked = carrier.LockedAt(i);
+    result.CarrierLocked += carrierLocked ? 1 : 0;
+    result.ClockLocked += clockLocked[at] ? 1 : 0;
     const double e = std::norm(p - point);
     allErrorPower += e;
     allMoments.Add(p);
@@ -240,7 +334,8 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   const auto n = static_cast<double>(locked > 0 ? locked : count);
   if (locked == 0) errorPower = allErrorPower, moments = allMoments;
   result.EvmPercent = 100.0 * std::sqrt(errorPower / n);
-  if (const auto esN0 = MomentsEsN0(moments, n, m)) result.Estimate.EsN0dB = *esN0;
+  if (const auto powers = MomentsPowers(moments, n, m == 2))
+    result.Estimate.EsN0dB = 10.0 * std::log10(powers->Signal / powers->Noise);
   if (progress && !progress(1.0)) throw TStopped{};
   return result;
 }

@@ -5,7 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "coherent/LineSearch.h"
+#include "coherent/PowerSpectrum.h"
+#include "coherent/SpectralLine.h"
 
 namespace coherent {
 
@@ -17,6 +18,11 @@ constexpr int kMinBlock = 8;
 // Blocks of at most this many steps sample the recording when the block
 // length is chosen, so the choice costs the same for any length.
 constexpr int kSampleChunks = 64;
+// A candidate line is weighed over segments of at most this many steps.
+constexpr std::int64_t kStrengthSegment = 65536;
+// How far past the largest peak noise alone would give, in its own
+// deviations, a candidate must stand: noise passes about once in 400 tries.
+constexpr double kStrengthMargin = 6.0;
 // A block phase is trusted (SeenAt) while its deviation stays below this.
 constexpr double kSeenStd = std::numbers::pi / 4.0;
 
@@ -31,8 +37,8 @@ struct TBlockSum {
 // and sums them.
 TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start, int count, double frequency) {
   TBlockSum s;
-  // The block's first phasor exactly, then a steady turn: a few hundred
-  // double products drift by far less than the noise.
+  // The block's first phasor exactly, then a steady turn: even 65536
+  // products in double drift by far less than the noise.
   std::complex<double> turn = std::polar(1.0, -kTwoPi * std::remainder(frequency * static_cast<double>(start), 1.0));
   const std::complex<double> step = std::polar(1.0, -kTwoPi * frequency);
   for (int i = 0; i < count; ++i) {
@@ -43,6 +49,29 @@ TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start
   }
   s.Count = count;
   return s;
+}
+
+// Whether a line stands at a frequency: the phasors turned back by it and
+// summed over segments, the sums' power over the phasors' power,
+//   D = sum_seg |sum c e^(-j 2 pi f i)|^2 / sum |c|^2,
+// is about 1 for noise alone (an average of K exponential variables, K
+// segments) and grows with the count for a line. Noise searched over B
+// frequencies reaches about 1 + ln(B) / sqrt(K) at most; a line must pass
+// that by kStrengthMargin deviations of the average.
+bool LineStands(const std::vector<std::complex<float>>& x, double frequency, double searchedSpan) {
+  const auto n = static_cast<std::int64_t>(x.size());
+  double sums = 0.0, power = 0.0;
+  std::int64_t segments = 0;
+  for (std::int64_t start = 0; start < n; start += kStrengthSegment, ++segments) {
+    const auto count = static_cast<int>(std::min(kStrengthSegment, n - start));
+    const TBlockSum s = SumBlock(x, start, count, frequency);
+    sums += std::norm(s.Sum);
+    power += s.Power;
+  }
+  if (!(power > 0.0)) return false;
+  const double bins = std::max(1.0, searchedSpan * static_cast<double>(std::min(n, kStrengthSegment)));
+  const double k = static_cast<double>(segments);
+  return sums / power > 1.0 + (std::log(bins) + kStrengthMargin) / std::sqrt(k);
 }
 
 // Signal to noise ratio of a block's sum: the mean phasor's power times the
@@ -89,9 +118,26 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     Seen_.push_back(false);
     return;
   }
-  const TLineSearch search = SearchLine(phasors, settings.MaxFrequency, settings.MaxSegment);
-  Prominence_ = search.Prominence;
-  Search_ = Prominence_ >= settings.MinProminence ? search.Frequency : 0.0;
+  // The line's frequency: coarse from the averaged spectrum, fine over the
+  // whole sequence. Too short a sequence, or no line standing out: none.
+  double bin = 0.5;  // cycles per step of one coarse bin
+  if (n >= 8) {
+    TSpectralLineSearch search;
+    search.LowHz = -settings.MaxFrequency;
+    search.HighHz = settings.MaxFrequency;
+    search.FftSize = std::min<std::size_t>(PowerOfTwoBelow(static_cast<std::size_t>(n)),
+                                           static_cast<std::size_t>(settings.MaxSegment));
+    bin = 1.0 / static_cast<double>(search.FftSize);
+    const auto source = [&](std::size_t first, std::span<std::complex<float>> out) {
+      std::copy_n(phasors.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+    };
+    const TSpectralLine line = FindSpectralLine(source, static_cast<std::size_t>(n), 1.0, search);
+    // A weak line (eight phases near 6 dB) scores low on the scatter of a
+    // few segments of the spectrum even where the search found it right;
+    // summed coherently over the whole recording it stands clear.
+    if (line.Found() || LineStands(phasors, line.FrequencyHz, 2.0 * settings.MaxFrequency))
+      Search_ = line.FrequencyHz;
+  }
   Block_ = ChooseBlock(phasors, Search_, settings);
 
   const std::int64_t blocks = (n + Block_ - 1) / Block_;
@@ -111,8 +157,8 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
   // interpolation below ignores).
   std::vector<TLineTrackSettings::TWander> levels = settings.Wander;
   if (levels.empty()) levels.push_back({});
-  // Each level of drift with the line's rate starting within its spectral
-  // peak; then the likeliest level once more with the rate starting
+  // Each level of drift with the line's rate starting within a coarse bin
+  // of the frequency found; then the likeliest level once more with the rate starting
   // anywhere in the searched range, for a line that drifts far.
   auto smooth = [&](const TLineTrackSettings::TWander& level, double spread) {
     TTrackNoise noise;
@@ -125,15 +171,16 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     return SmoothTrack(steps, noise);
   };
   double best = -INFINITY;
+  std::size_t likeliest = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    TTrack track = smooth(levels[i], 0.5 * search.Width);
+    TTrack track = smooth(levels[i], bin);
     if (track.LogLikelihood > best || Track_.empty()) {
       best = track.LogLikelihood;
       Track_ = std::move(track.States);
-      Wander_ = i;
+      likeliest = i;
     }
   }
-  if (TTrack wide = smooth(levels[Wander_], settings.MaxFrequency); wide.LogLikelihood > best)
+  if (TTrack wide = smooth(levels[likeliest], settings.MaxFrequency); wide.LogLikelihood > best)
     Track_ = std::move(wide.States);
 
   Seen_.resize(Track_.size());
@@ -190,13 +237,6 @@ TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
   const std::size_t b = BlockOf(s, frac);
   return {turned + (Track_[b + 1].Phase - Track_[b].Phase) / Block_,
           static_cast<std::int64_t>(std::ceil(centre(b + 1)))};
-}
-
-double TLineTrack::StdAt(double step) const noexcept {
-  double frac = 0.0;
-  const std::size_t b = BlockOf(step, frac);
-  const std::size_t nearest = Track_.size() == 1 ? 0 : b + (frac > 0.5 ? 1 : 0);
-  return std::sqrt(Track_[nearest].Variance);
 }
 
 bool TLineTrack::SeenAt(std::int64_t step) const noexcept {

@@ -7,7 +7,7 @@
 // times the carrier's); for the symbol clock, the squared envelope's
 // component at the symbol rate summed over a few symbols (its phase is the
 // clock's). Three steps:
-//   1. the line's frequency from the summed power spectra (SearchLine);
+//   1. the line's frequency (FindSpectralLine);
 //   2. the phasors turned back by it and summed over blocks just long enough
 //      for each block's phase to stand clear of the noise;
 //   3. the block phases smoothed forward and backward (SmoothTrack), which
@@ -27,10 +27,9 @@ namespace coherent {
 
 struct TLineTrackSettings {
   double MaxFrequency = 0.5;    // cycles per step searched for the line, 0..0.5
-  int MaxSegment = 65536;       // steps per segment of the spectra (a power of two)
+  int MaxSegment = 65536;       // steps per segment of the coarse spectrum (a power of two)
   int MaxBlock = 1024;          // steps per block at most (a power of two)
   double TargetBlockSnr = 8.0;  // the shortest block whose line stands this far above its noise
-  double MinProminence = 8.0;   // a spectral peak lower than this over the mean is no line: search 0
   struct TWander {
     double Phase = 0.0;         // the line's phase wander, rad^2 per step
     double Rate = 0.0;          // its frequency wander, (rad/step)^2 per step
@@ -52,17 +51,12 @@ class TLineTrack {
     std::int64_t End = 0;
   };
   TPiece PieceAt(std::int64_t step) const noexcept;
-  // Its standard deviation there, radians.
-  double StdAt(double step) const noexcept;
   // The block holding a step: whether its own phase stood clear of the noise
   // and agreed with the smoothed track (within three of its deviations, or
   // an eighth of a turn).
   bool SeenAt(std::int64_t step) const noexcept;
 
   double Frequency() const noexcept { return Frequency_; }   // cycles per step, mean over the recording
-  double Prominence() const noexcept { return Prominence_; } // of the spectral peak found (0: none)
-  int Block() const noexcept { return Block_; }              // steps per block
-  std::size_t Wander() const noexcept { return Wander_; }    // index of the level of drift kept
   // Informative blocks whose phase the track overruled by more than a
   // quarter turn: where the unwrapping had to choose against a measurement.
   std::int64_t Overruled() const noexcept { return Overruled_; }
@@ -72,10 +66,8 @@ class TLineTrack {
 
   double Search_ = 0.0;              // cycles per step turned back before blocking
   double Frequency_ = 0.0;           // Search_ plus the smoothed mean rate
-  double Prominence_ = 0.0;
-  int Block_ = 1;
-  std::size_t Wander_ = 0;
-  std::int64_t Overruled_ = 0;
+  int Block_ = 1;                    // steps per block
+  std::int64_t Overruled_ = 0;       // see Overruled
   std::vector<TTrackState> Track_;   // one state per block, at the block's centre
   std::vector<bool> Seen_;           // per block, see SeenAt
 };

@@ -1,5 +1,7 @@
 #include "coherent/MatchedFilter.h"
 
+#include "coherent/LaneDot.h"
+
 #include <cmath>
 #include <stdexcept>
 
@@ -80,7 +82,8 @@ TMatchedFilter::TMatchedFilter(TPulse pulse, double rolloff, double samplesPerSy
   // (oldest first) they line up with the history. Padded at the old end
   // with zero taps to a whole number of lanes.
   const int natural = static_cast<int>((taps.size() + Branches_ - 1) / Branches_);
-  TapsPerBranch_ = (natural + kLanes / 2 - 1) / (kLanes / 2) * (kLanes / 2);
+  constexpr int kPairs = static_cast<int>(kLanes / 2);  // I/Q pairs per lane run
+  TapsPerBranch_ = (natural + kPairs - 1) / kPairs * kPairs;
   const auto width = static_cast<std::size_t>(2 * TapsPerBranch_);
   Taps_.assign(width * Branches_, 0.0f);
   for (int i = 0; i < Branches_; ++i)
@@ -111,10 +114,8 @@ TSample TMatchedFilter::Branch(int i) const noexcept {
   const std::size_t width = 2 * static_cast<std::size_t>(TapsPerBranch_);
   const float* x = History_.data() + (End_ - width);
   const float* h = Taps_.data() + static_cast<std::size_t>(i) * width;
-  float acc[kLanes] = {};
-  for (std::size_t k = 0; k < width; k += kLanes)
-    for (int l = 0; l < kLanes; ++l) acc[l] += h[k + l] * x[k + l];
-  // Even lanes hold I, odd lanes Q; added in a fixed order.
+  float acc[kLanes];
+  LaneDot(x, h, width, acc);
   return {(acc[0] + acc[2]) + (acc[4] + acc[6]), (acc[1] + acc[3]) + (acc[5] + acc[7])};
 }
 

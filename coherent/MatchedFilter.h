@@ -22,10 +22,10 @@
 //
 // Speed: the history is one straight run of interleaved I/Q floats (moved
 // back to the front once in a while, never wrapped), each branch's taps are
-// stored reversed and doubled to match, and the dot product keeps eight
-// independent partial sums, which the compiler turns into vector
-// instructions without reordering any sum: about 7x faster than liquid-dsp's
-// firpfb_crcf push and execute as Debian builds it (no SIMD).
+// stored reversed and doubled to match, and the dot product runs in eight
+// lanes (LaneDot.h): a push and a read take about 60 % of the time of
+// liquid-dsp's firpfb_crcf push and execute as Debian builds it (no SIMD),
+// measured with 56 taps per branch.
 
 #include <complex>
 #include <cstdint>
@@ -67,13 +67,11 @@ class TMatchedFilter {
   // Span of the root-raised-cosine pulse on each side, symbols.
   static int Span(double rolloff) noexcept { return rolloff < 0.3 ? 6 : 4; }
 
-  static constexpr int kLanes = 8;  // floats summed apart in the dot product
-
  private:
   void Rewind() noexcept;
 
   int Branches_ = 0;            // fine taps per input sample
-  int TapsPerBranch_ = 0;       // taps of one branch, input samples, a multiple of kLanes / 2
+  int TapsPerBranch_ = 0;       // taps of one branch, input samples, a whole number of lanes of I/Q pairs
   double Delay_ = 0.0;          // input samples from the latest push back to branch 0's instant
   double StretchError_ = 0.0;   // relative error of the pulse's time scale
   std::int64_t Latest_ = -1;    // index of the latest input sample pushed, -1 before any

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,13 +136,19 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
   const std::string loop = Path("loop"), dir = Dir.string(), p = "korvane-demod: ";
   fs::remove(loop);
   fs::create_symlink(loop, loop);
+  const std::string iq = Path("iq.cf32");
+  std::ofstream(iq, std::ios::binary) << std::string(64, '\0');
   const Case cases[] = {
       {{"--freq", "1,5", a}, 1, p + a + ": '1,5' is not a valid floating point value (--freq takes"},
       {{"--band", "", a}, 1, p + a + ": '' is not a valid floating point value (--band takes"},
       {{"--band", "0", a}, 1, p + a + ": Invalid floating point operation\n"},
       {{"--mod", "3", a}, 1, p + "--mod takes the number of phases, exactly 2, 4 or 8; got '3'\n"},
-      {{stereo}, 2, p + stereo + ": " + RefusalText + " (this file: stereo, 8000 Hz, 16-bit)\n"},
-      {{Path("a.txt")}, 2, p + Path("a.txt") + ": " + RefusalText + " (this file: not a WAV file)\n"},
+      {{stereo}, 2,
+       p + stereo + ": " + RefusalText +
+           " (this file: stereo, 8000 Hz, 16-bit)\n--resample reads it as WAV, stereo, 8000 Hz, 16-bit.\n"},
+      {{Path("a.txt")}, 2,
+       p + Path("a.txt") + ": " + RefusalText +
+           " (this file: not a WAV file)\n--resample cannot read it either: unsupported format (Format not recognised)\n"},
       {{"/dev/zero"}, 2, p + "/dev/zero: " + RefusalText + " (this file: not a WAV file)\n"},
       {{missing}, 2, p + missing + ": File not found\n"},
       {{dir}, 2, p + dir + ": I/O error 21 (Is a directory)\n"},
@@ -152,6 +159,15 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{"--reference", "/dev/zero", a}, 2, p + "/dev/zero: 0x00 at offset 0: transmitted digits are 0..1"},
       {{"--reference", dir, a}, 2, p + dir + ": Is a directory\n"},
       {{"--reference", missing, a}, 2, p + missing + ": No such file or directory\n"},
+      {{iq}, 2, "(this file: not a WAV file)\nIt is raw I/Q data (cf32_le), which needs the coherent receiver.\n"},
+      // The recording reader's options and refusals.
+      {{"--resample", "--channel", "3", stereo}, 2, p + stereo + ": no channel 3; the file has 2\n"},
+      {{"--resample", Path("a.txt")}, 2, p + Path("a.txt") + ": unsupported format (Format not recognised)\n"},
+      {{"--resample", missing}, 2, p + missing + ": not found\n"},
+      {{"--channel", "1", a}, 1, p + "--channel chooses the channel --resample reads; give --resample too\n"},
+      {{"--resample", "--channel", "0", a}, 1, p + "--channel takes a channel number, 1 or more; got '0'\n"},
+      {{"--resample", "--sample-rate", "fast", a}, 1, p + "--sample-rate takes a rate in Hz, a number above 0"},
+      {{"--iq", "--resample", stereo}, 1, p + "--iq reads I/Q recordings, which need the coherent receiver"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
@@ -299,6 +315,151 @@ TEST_F(KorvaneDemod, JsonStaysValidForNamesThatAreNotUtf8) {
     EXPECT_NE(shown.find("\xef\xbf\xbd"), std::string::npos);  // U+FFFD in place of the stray bytes
     EXPECT_EQ(j["status"], r.Status);
   }
+}
+
+// The coherent receiver prints what the classic one prints: one line of
+// digits (digit k at 2 pi k / M, here with the initial phase near 0), or
+// "FILE: digits" per file, the score line with --reference, the same CSV
+// columns, and in JSON the receiver, the estimate and the rotation.
+TEST_F(KorvaneDemod, CoherentReceiverPrintsInTheSameForm) {
+  const std::string c = Path("c.wav"), digits = Path("c.txt");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--mod", "4", "--pulse", "rrc", "--seconds", "8", "--esn0", "18", "--phase", "20",
+                                   "--seed", "4", "-o", c, "--digits", digits})
+                .Status,
+            0);
+  const std::string sent = ReadAll(digits).substr(0, ReadAll(digits).find('\n'));
+
+  const TProcessResult one = Run(KORVANE_DEMOD_PATH, {"--auto", "--reference", digits, c});
+  ASSERT_EQ(one.Status, 0) << one.Err;
+  ASSERT_EQ(one.Out.back(), '\n');
+  const std::string line = one.Out.substr(0, one.Out.size() - 1);
+  EXPECT_EQ(line.find_first_not_of("0123"), std::string::npos) << line;
+  EXPECT_NE(sent.find(line.substr(10, 1500)), std::string::npos);  // the sent digits themselves
+  EXPECT_EQ(one.Err.rfind("SER 0 (0 errors in ", 0), 0u) << one.Err;
+
+  const TProcessResult two = Run(KORVANE_DEMOD_PATH, {"--receiver", "coherent", "--mod", "4", c, Path("a.wav")});
+  EXPECT_EQ(two.Status, 0) << two.Err;
+  EXPECT_EQ(two.Out.rfind(c + ": " + line + "\n", 0), 0u);
+  const std::size_t second = two.Out.find(Path("a.wav") + ": ");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(two.Out[second - 1], '\n');
+
+  // Differential digits: the phase change from one symbol to the next.
+  const TProcessResult diff = Run(KORVANE_DEMOD_PATH, {"--auto", "--differential", c});
+  ASSERT_EQ(diff.Status, 0);
+  std::string changes;
+  for (std::size_t i = 1; i < line.size(); ++i) changes += static_cast<char>('0' + (line[i] - line[i - 1] + 4) % 4);
+  EXPECT_EQ(diff.Out.substr(1), changes + "\n");
+
+  const TProcessResult json = Run(KORVANE_DEMOD_PATH, {"--auto", "--json", "--symbols", Path("cs.csv"), c});
+  ASSERT_EQ(json.Status, 0);
+  const nlohmann::json j = nlohmann::json::parse(json.Out);
+  EXPECT_EQ(j["receiver"], "coherent");
+  EXPECT_EQ(j["settings"]["phases"], "auto");
+  EXPECT_NEAR(j["estimate"]["carrier_hz"].get<double>(), 1800.0, 0.5);
+  EXPECT_NEAR(j["estimate"]["symbol_rate"].get<double>(), 200.0, 0.2);
+  EXPECT_EQ(j["estimate"]["phases"], 4);
+  EXPECT_EQ(j["estimate"]["pulse"], "rrc");
+  for (const char* key : {"rolloff", "esn0_db", "evm_percent", "confidence"}) EXPECT_TRUE(j["estimate"].contains(key)) << key;
+  EXPECT_EQ(j["rotation"], 0);
+  EXPECT_EQ(j["digits"], line);
+  std::ifstream csv(Path("cs.csv"));
+  std::string header;
+  std::getline(csv, header);
+  EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock");
+}
+
+// No PSK signal: the file's message says what was seen, no digits, exit 1.
+TEST_F(KorvaneDemod, CoherentReceiverFindingNoSignalPrintsNoDigits) {
+  std::mt19937_64 rng(5);
+  std::normal_distribution<double> noise(0.0, 3000.0);
+  std::vector<std::int16_t> samples(40000);
+  for (std::int16_t& v : samples) v = static_cast<std::int16_t>(std::lround(noise(rng)));
+  WriteWav(Path("noise.wav"), samples);
+  WriteWav(Path("silence.wav"), std::vector<std::int16_t>(40000, 0));
+  for (const std::string name : {"noise.wav", "silence.wav"}) {
+    SCOPED_TRACE(name);
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--auto", Path(name)});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err.rfind("korvane-demod: " + Path(name) + ": no PSK signal found (", 0), 0u) << r.Err;
+  }
+}
+
+// --receiver classic is the default, to the byte: digits, score, log, JSON.
+TEST_F(KorvaneDemod, ClassicReceiverIsTheDefaultToTheByte) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{Path("a.wav")}, {"--afc", "--mod", "4", Path("b.wav")},
+        {"--json", "--reference", Path("a.txt"), Path("a.wav")}, {"--symbols", Path("k.csv"), Path("b.wav")}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const TProcessResult plain = Run(KORVANE_DEMOD_PATH, args);
+    const std::string log = fs::exists(Path("k.csv")) ? ReadAll(Path("k.csv")) : "";
+    std::vector<std::string> classic = args;
+    classic.insert(classic.begin(), {"--receiver", "classic"});
+    const TProcessResult explicitly = Run(KORVANE_DEMOD_PATH, classic);
+    EXPECT_EQ(explicitly.Status, plain.Status);
+    EXPECT_EQ(explicitly.Out, plain.Out);
+    EXPECT_EQ(explicitly.Err, plain.Err);
+    if (!log.empty()) {
+      EXPECT_EQ(ReadAll(Path("k.csv")), log);
+    }
+  }
+  EXPECT_EQ(Run(KORVANE_DEMOD_PATH, {Path("a.wav")}).Out, EngineDigits(Path("a.wav"), false) + "\n");
+}
+
+// A WAV header for a stereo 16-bit recording at rate, then the samples.
+std::vector<unsigned char> StereoWav(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right, std::uint32_t rate) {
+  std::vector<std::int16_t> frames;
+  for (std::size_t i = 0; i < left.size(); ++i) frames.insert(frames.end(), {left[i], right[i]});
+  std::vector<unsigned char> b = WavBytes(frames);
+  const std::uint32_t fields[][2] = {{22, 2}, {24, rate}, {28, rate * 4}, {32, 4}};
+  for (const auto& [at, value] : fields)
+    for (std::uint32_t k = 0; k < (at == 22 || at == 32 ? 2u : 4u); ++k) b[at + k] = static_cast<unsigned char>(value >> (8 * k));
+  return b;
+}
+
+// --resample: a canonical file reads as without it; a 48 kHz stereo file of
+// the same signal decodes as the 8000 Hz one, from a file or standard input;
+// a recording loud enough to clip after the filter says how many samples.
+TEST_F(KorvaneDemod, ResampleReadsOtherRecordings) {
+  constexpr double kMaxDifferentDigits = 0.01;  // of the digits decided; the band limit rounds the phase jumps
+  const std::string a = Path("a.wav");
+  const TProcessResult plain = Run(KORVANE_DEMOD_PATH, {a});
+  const TProcessResult resampled = Run(KORVANE_DEMOD_PATH, {"--resample", a});
+  EXPECT_EQ(resampled.Status, 0);
+  EXPECT_EQ(resampled.Out, plain.Out);
+  EXPECT_EQ(resampled.Err, "");
+
+  TPskSettings s;
+  s.SampleCount = 3 * 8000;
+  s.EsN0dB = 25.0;
+  s.Seed = 9;
+  WriteWav(Path("native.wav"), GeneratePsk(s).Samples);
+  s.SampleRate = 48000.0;
+  s.SampleCount = 3 * 48000;
+  const TPskSignal high = GeneratePsk(s);
+  const std::vector<unsigned char> wav = StereoWav(high.Samples, high.Samples, 48000);
+  std::ofstream(Path("high.wav"), std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  const std::string want = EngineDigits(Path("native.wav"), false);
+  for (const std::string& input : {Path("high.wav"), std::string("-")}) {
+    SCOPED_TRACE(input);
+    const TProcessResult r = Shell(Quote(KORVANE_DEMOD_PATH) + " --resample " + Quote(input) + " <" + Quote(Path("high.wav")));
+    EXPECT_EQ(r.Status, 0);
+    ASSERT_EQ(r.Out.size(), want.size() + 1) << r.Err;
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) different += r.Out[i] != want[i];
+    EXPECT_LE(static_cast<double>(different), kMaxDifferentDigits * static_cast<double>(want.size()));
+  }
+
+  s.Amplitude = 32767.0;
+  s.EsN0dB.reset();
+  const TPskSignal loud = GeneratePsk(s);
+  const std::vector<unsigned char> loudWav = StereoWav(loud.Samples, loud.Samples, 48000);
+  std::ofstream(Path("loud.wav"), std::ios::binary).write(reinterpret_cast<const char*>(loudWav.data()), static_cast<std::streamsize>(loudWav.size()));
+  const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--resample", Path("loud.wav")});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Err.find(": warning: "), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(" samples clipped to the 16-bit range while converting to 8000 Hz\n"), std::string::npos) << r.Err;
 }
 
 TEST(KorvaneGen, RejectsBadOptionsAndWritesTheDigits) {

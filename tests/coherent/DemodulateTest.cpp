@@ -55,8 +55,8 @@ TEST(DemodulateBaseband, ErrorRateStaysNearTheoryWithOneRotation) {
       {"8 phases 9 dB", 8, 9.0, 0.5, TGenPulse::RootRaisedCosine, 200.0, 1800.0, 0.0, 0.0},
       {"clock 0.1 % fast", 4, 7.0, 0.5, TGenPulse::RootRaisedCosine, 200.0, 1800.0, 1000.0, 0.0},
       {"clock 50 ppm slow, 2400 Bd", 4, 7.0, 0.5, TGenPulse::RootRaisedCosine, 2400.0, 2000.0, -50.0, 0.0},
-      {"carrier 1.5 Hz off", 8, 12.0, 0.5, TGenPulse::RootRaisedCosine, 200.0, 1800.0, 0.0, 1.5},
-      {"carrier 3 Hz off, 50 Bd", 4, 6.0, 0.5, TGenPulse::RootRaisedCosine, 50.0, 1000.0, 20.0, -0.4},
+      {"carrier 0.45 Hz off", 8, 9.0, 0.5, TGenPulse::RootRaisedCosine, 200.0, 1800.0, 0.0, 0.45},
+      {"carrier 0.4 Hz off, 50 Bd", 4, 6.0, 0.5, TGenPulse::RootRaisedCosine, 50.0, 1000.0, 20.0, -0.4},
       {"rectangular pulses", 4, 7.0, 1.0, TGenPulse::Rect, 200.0, 1800.0, 0.0, 0.0},
   };
   std::uint64_t seed = 1;
@@ -147,6 +147,30 @@ TEST(DemodulateBaseband, KeptSymbolsSitAtTheirInputPositions) {
     EXPECT_TRUE(sym.ClockLocked);
   }
   EXPECT_LT(result.EvmPercent, 10.0);  // 25 dB: about 5.6 %
+}
+
+// Silence (noise only) before and after the signal gives no digits, and a
+// signal from end to end loses none, down to 0 dB.
+TEST(DemodulateBaseband, SilenceAtEitherEndGivesNoDigits) {
+  struct Case {
+    int Phases;
+    double EsN0dB, Lead, Trail;  // seconds of silence
+  };
+  constexpr int kSymbolsSent = 3000;
+  constexpr long kEdge = 8;  // symbols an edge may land off where the silence ends
+  for (const Case c : {Case{2, 0.0, 0.0, 0.0}, Case{2, 1.0, 1.5, 1.0}, Case{8, 12.0, 0.0, 2.0}, Case{4, 6.0, 3.0, 0.0}}) {
+    SCOPED_TRACE(testing::Message() << c.Phases << " phases, " << c.EsN0dB << " dB, silence " << c.Lead << " s and "
+                                    << c.Trail << " s");
+    TPskSettings s = Settings(c.Phases, c.EsN0dB, 21);
+    s.LeadingSilence = c.Lead;
+    s.TrailingSilence = c.Trail;
+    const TDemodTestSignal signal = MakeDemodTestSignal(s, kSymbolsSent);
+    const TCoherentResult result = DemodulateBaseband(signal.Baseband, signal.Estimate, {});
+    const TDemodScore score = ScoreDemod(result.Digits, signal.Digits, c.Phases, 100);
+    EXPECT_LE(std::abs(static_cast<long>(result.Digits.size()) - kSymbolsSent), 2 * kEdge);
+    EXPECT_LE(std::abs(score.Lag), kEdge);
+    EXPECT_EQ(score.Slips, 0);
+  }
 }
 
 TEST(DemodulateBaseband, ReportsProgressAndStopsWhenAsked) {
