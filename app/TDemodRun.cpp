@@ -8,6 +8,7 @@
 
 #include "FloatText.h"
 #include "TCarrierLoop.h"
+#include "dsp/ReceiverDesign.h"
 #include "dsp/uDSP.h"
 #include "fourier/Fourier.h"
 
@@ -77,13 +78,14 @@ class TDemodRun {
     const double symbolRate = State_.SymbolRate;
     const double sampleRate = static_cast<double>(State_.SampleRate);
 
-    Agc_.emplace(symbolRate, sampleRate, 100.0);
+    using namespace ReceiverDesign;
+    Agc_.emplace(symbolRate, sampleRate, AgcLevel);
     Watch_.Check();
-    CarrierGen_.emplace(carrierFreq, 100.0, sampleRate);
+    CarrierGen_.emplace(carrierFreq, CarrierAmplitude, sampleRate);
     Watch_.Check();
-    LpfI_.emplace(2, symbolRate, sampleRate, 0.8, 0.8);
+    LpfI_.emplace(LowPassSections, symbolRate, sampleRate, LowPassQuality, LowPassGain);
     Watch_.Check();
-    LpfQ_.emplace(2, symbolRate, sampleRate, 0.8, 0.8);
+    LpfQ_.emplace(LowPassSections, symbolRate, sampleRate, LowPassQuality, LowPassGain);
     Watch_.Check();
 
     const double band = StrToFloat(fields.Band);
@@ -91,11 +93,11 @@ class TDemodRun {
     const double bandHi = (carrierFreq + band / 2) / sampleRate;
     Watch_.Check();
 
-    BandPass_.emplace(2, bandLo, bandHi, 10.0, 30);
+    BandPass_.emplace(BandPassKind, bandLo, bandHi, BandPassTransitionPercent, BandPassTaps);
     Watch_.Check();
-    ClockSync_.emplace(symbolRate, sampleRate, 0.0005, 0.5);
+    ClockSync_.emplace(symbolRate, sampleRate, ClockIntegralGain, ClockProportionalGain);
     Watch_.Check();
-    EnvFilter_.emplace(2, symbolRate, 20.0, sampleRate, 0.8);
+    EnvFilter_.emplace(EnvelopeSections, symbolRate, EnvelopeWidthHz, sampleRate, EnvelopeGain);
     Watch_.Check();
     switch (fields.ModulIndex) {
       case 0: Decoder_.emplace(PSK2Points, 2); break;

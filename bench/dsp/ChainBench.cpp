@@ -12,23 +12,27 @@
 #include <vector>
 
 #include "BenchSignal.h"
+#include "dsp/ReceiverDesign.h"
 #include "dsp/uDSP.h"
 #include "fourier/TComplex.h"
 
 namespace {
+
+using namespace ReceiverDesign;
 
 constexpr std::int32_t kBlock = 1024;  // the run's block length
 
 class TChain {
  public:
   TChain()
-      : Agc(kBenchSymbolRate, kBenchSampleRate, 100.0),
-        CarrierGen(kBenchCarrier, 100.0, kBenchSampleRate),
-        LpfI(2, kBenchSymbolRate, kBenchSampleRate, 0.8, 0.8),
-        LpfQ(2, kBenchSymbolRate, kBenchSampleRate, 0.8, 0.8),
-        BandPass(2, (kBenchCarrier - 200.0) / kBenchSampleRate, (kBenchCarrier + 200.0) / kBenchSampleRate, 10.0, 30),
-        ClockSync(kBenchSymbolRate, kBenchSampleRate, 0.0005, 0.5),
-        EnvFilter(2, kBenchSymbolRate, 20.0, kBenchSampleRate, 0.8),
+      : Agc(kBenchSymbolRate, kBenchSampleRate, AgcLevel),
+        CarrierGen(kBenchCarrier, CarrierAmplitude, kBenchSampleRate),
+        LpfI(LowPassSections, kBenchSymbolRate, kBenchSampleRate, LowPassQuality, LowPassGain),
+        LpfQ(LowPassSections, kBenchSymbolRate, kBenchSampleRate, LowPassQuality, LowPassGain),
+        BandPass(BandPassKind, (kBenchCarrier - 200.0) / kBenchSampleRate, (kBenchCarrier + 200.0) / kBenchSampleRate,
+                 BandPassTransitionPercent, BandPassTaps),
+        ClockSync(kBenchSymbolRate, kBenchSampleRate, ClockIntegralGain, ClockProportionalGain),
+        EnvFilter(EnvelopeSections, kBenchSymbolRate, EnvelopeWidthHz, kBenchSampleRate, EnvelopeGain),
         Decoder(PSK4Points, 4),
         FirOut_(kBlock),
         AgcI_(kBlock),
@@ -143,7 +147,7 @@ BENCHMARK(BM_ChainAfterGainControl);
 // The stages of that remainder one by one, each on its own (in the chain
 // they overlap, so these add up to more than the chain's figure).
 void BM_StageOscillator(benchmark::State& state) {
-  TGenSinCosUpr gen(kBenchCarrier, 100.0, kBenchSampleRate);
+  TGenSinCosUpr gen(kBenchCarrier, CarrierAmplitude, kBenchSampleRate);
   for (auto _ : state) {
     double acc = 0.0;
     for (std::int32_t k = 0; k < kBlock; ++k) {
@@ -159,7 +163,7 @@ BENCHMARK(BM_StageOscillator);
 
 void BM_StageEnvelopeBandPass(benchmark::State& state) {
   const std::vector<double>& x = BenchSignal();
-  TIIRFilter1 f(2, kBenchSymbolRate, 20.0, kBenchSampleRate, 0.8);
+  TIIRFilter1 f(EnvelopeSections, kBenchSymbolRate, EnvelopeWidthHz, kBenchSampleRate, EnvelopeGain);
   std::size_t pos = 0;
   for (auto _ : state) {
     if (pos + kBlock > x.size()) pos = 0;
@@ -173,7 +177,7 @@ void BM_StageEnvelopeBandPass(benchmark::State& state) {
 BENCHMARK(BM_StageEnvelopeBandPass);
 
 void BM_StageClockSync(benchmark::State& state) {
-  TTaktSync sync(kBenchSymbolRate, kBenchSampleRate, 0.0005, 0.5);
+  TTaktSync sync(kBenchSymbolRate, kBenchSampleRate, ClockIntegralGain, ClockProportionalGain);
   double square = 1.0;
   std::int32_t t = 0;
   for (auto _ : state) {
