@@ -83,16 +83,14 @@ void SumSse2(const double* line, const std::int32_t* offset, const double* coef,
   SumLanes<4>(line, offset, coef, count, out, m);
 }
 
-[[gnu::target("avx2,avx512f,avx512vl")]] void SumAvx512(const double* line, const std::int32_t* offset, const double* coef,
-                                                        std::int32_t count, double* out, std::int32_t m) noexcept {
-  SumLanes<8>(line, offset, coef, count, out, m);
-}
-
 }  // namespace
 
 void Sum(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count, double* out, std::int32_t m) noexcept {
+  // Eight lanes (AVX-512) made these blocks faster on their own but the
+  // whole run slower (about 5 %, bench_demod): the processor's clock drops
+  // while 512-bit arithmetic runs, and the rest of the chain pays for it.
   switch (CpuLevel()) {
-    case TCpuLevel::Avx512: SumAvx512(line, offset, coef, count, out, m); return;
+    case TCpuLevel::Avx512:
     case TCpuLevel::Avx2: SumAvx2(line, offset, coef, count, out, m); return;
     case TCpuLevel::Sse2: break;
   }

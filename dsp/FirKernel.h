@@ -10,10 +10,10 @@
 // The per-sample sum is one long chain of dependent additions, so it runs at
 // the adder's latency. Here eight vectors of consecutive outputs advance
 // together: eight independent chains keep the adders busy, and no output's
-// own order of additions changes. The vectors are as wide as CpuLevel()
-// allows (2, 4 or 8 doubles). In bench_dsp (BM_FIRFilterBlock,
+// own order of additions changes. The vectors hold four doubles where the
+// processor has AVX2, else two. In bench_dsp (BM_FIRFilterBlock,
 // BM_HilbertBlock, per sample) the two-lane form was 4 to 6 times faster
-// than the per-sample forms; see FirKernel.cpp for the wider ones.
+// than the per-sample forms, and four lanes roughly halve it again.
 
 #include <cstdint>
 
