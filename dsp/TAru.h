@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cmath>
+#include <vector>
 
 #include "THilbert.h"
 #include "TLPFPor1.h"
@@ -25,12 +26,10 @@ class TAru {
   }
 
   // The same as Process(x[i], I[i], Q[i]) for i = 0 .. n-1, bit for bit: the
-  // Hilbert transformer's block form, then the smoother and gain per sample
-  // in order. x may be the same array as I or Q (I and Q must differ).
-  void ProcessBlock(const double* x, double* I, double* Q, std::int32_t n) noexcept {
-    Hilbert_.ProcessBlock(x, I, Q, n);
-    for (std::int32_t i = 0; i < n; ++i) Scale(I[i], Q[i], I[i], Q[i]);
-  }
+  // Hilbert transformer's block form, then per chunk the magnitudes across
+  // the vector lanes, the smoother sample by sample, and the gains across
+  // the lanes again. x may be the same array as I or Q (I and Q must differ).
+  void ProcessBlock(const double* x, double* I, double* Q, std::int32_t n) noexcept;
 
   double Level() const noexcept { return Level_; }
   const THilbert& Hilbert() const noexcept { return Hilbert_; }
@@ -47,7 +46,10 @@ class TAru {
     Q = b * g;
   }
 
+  static constexpr std::int32_t kChunk = 1024;  // samples per pass of ProcessBlock
+
   double Level_;       // the magnitude the output is scaled to
   THilbert Hilbert_;   // makes the analytic pair
   TLPFPor1 Smoother_;  // smooths the pair's magnitude
+  std::vector<double> Magnitude_;  // ProcessBlock's scratch: kChunk magnitudes, then smoothed
 };
