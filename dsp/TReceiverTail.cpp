@@ -63,8 +63,6 @@ void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n,
   Next_ = 0;
   AheadTo_ = 0;
   BlockStart_ = Ahead_;
-  Checkpoint_ = Follow_;
-  CheckpointAt_ = -1;
 }
 
 const TReceiverTail::TAheadState& TReceiverTail::AheadAfter(std::int32_t k) const noexcept {
@@ -138,6 +136,8 @@ void TReceiverTail::AheadOne(std::int32_t k) noexcept {
 }
 
 [[gnu::always_inline]] inline std::int32_t TReceiverTail::NextStrobeFast() noexcept {
+  Checkpoint_ = Follow_;
+  CheckpointAt_ = Next_ - 1;
   TFollowState f = Follow_;
   std::int32_t next = Next_;
   for (;;) {
@@ -152,8 +152,6 @@ void TReceiverTail::AheadOne(std::int32_t k) noexcept {
         Mixed_ = TComplex{Re_[at], Im_[at]};
         ClockCorr_ = clockCorr;
         Follow_ = f;
-        Checkpoint_ = f;
-        CheckpointAt_ = next;
         Next_ = next + 1;
         return next;
       }
@@ -185,6 +183,8 @@ std::int32_t TReceiverTail::NextStrobe() noexcept {
 }
 
 std::int32_t TReceiverTail::NextStrobePlain() noexcept {
+  Checkpoint_ = Follow_;
+  CheckpointAt_ = Next_ - 1;
   for (; Next_ < N_; ++Next_) {
     if (AheadTo_ == Next_) AheadOne(Next_);
     const std::size_t at = static_cast<std::size_t>(Next_);
@@ -192,8 +192,6 @@ std::int32_t TReceiverTail::NextStrobePlain() noexcept {
     if (FollowStep(Follow_, Mag_[at], clockCorr)) {
       Mixed_ = TComplex{Re_[at], Im_[at]};
       ClockCorr_ = clockCorr;
-      Checkpoint_ = Follow_;
-      CheckpointAt_ = Next_;
       return Next_++;
     }
   }

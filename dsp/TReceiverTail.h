@@ -24,9 +24,10 @@
 //   chain's critical path, and the ahead part fills the processor while it
 //   waits. Its state is kept at every strobe and at the block's start.
 // Floating-point faults: the ahead part may raise a fault flag before the
-// per-sample order would have; Rewind() puts everything back to the last
-// strobe (or the block's start) so that the caller can redo the rest of the
-// block with NextStrobePlain(), strictly sample by sample.
+// per-sample order would have; Rewind() puts everything back to where the
+// last NextStrobe began (right after the strobe before, or the block's
+// start) so that the caller can redo that stretch and the rest of the block
+// with NextStrobePlain(), strictly sample by sample.
 //
 // The chain must be the receiver's: two low-pass sections with I and Q of
 // the same design, two envelope sections.
@@ -66,8 +67,9 @@ class TReceiverTail {
   // strobe computed with the old one are recomputed.
   void SetFreqCorr(double freqCorr) noexcept;
 
-  // Back to the state right after the last strobe (or before the block's
-  // first sample): nothing computed past that point remains.
+  // Back to the state in which the last NextStrobe or NextStrobePlain began
+  // (right after the strobe before it, or before the block's first sample):
+  // nothing computed past that point remains.
   void Rewind() noexcept;
 
  private:
@@ -112,8 +114,8 @@ class TReceiverTail {
   TAheadState Ahead_;        // the ahead part's state after sample AheadTo_ - 1
   TAheadState BlockStart_;   // ... before the block's first sample
   TFollowState Follow_;      // the following part's state before sample Next_
-  TFollowState Checkpoint_;  // ... after the last strobe (or before the block)
-  std::int32_t CheckpointAt_ = -1;  // that strobe's index, -1 for the block's start
+  TFollowState Checkpoint_;  // ... where the last NextStrobe(Plain) began
+  std::int32_t CheckpointAt_ = -1;  // the sample before that point, -1 for the block's start
 
   TComplex Mixed_{0.0, 0.0};  // at the last strobe
   double ClockCorr_ = 0.0;
