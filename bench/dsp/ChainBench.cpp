@@ -1,4 +1,4 @@
-// The demodulation run's whole per-sample chain on a recording-like input:
+// The demodulation run's whole chain on a recording-like input:
 // band-pass FIR -> gain control -> quadrature oscillator -> mixing -> two
 // low-pass filters -> magnitude -> envelope band-pass -> square wave ->
 // symbol clock, with a four-phase decision at each strobe. The carrier loop
@@ -13,6 +13,7 @@
 
 #include "BenchSignal.h"
 #include "dsp/ReceiverDesign.h"
+#include "dsp/TReceiverTail.h"
 #include "dsp/uDSP.h"
 #include "fourier/TComplex.h"
 
@@ -56,6 +57,15 @@ class TChain {
     for (std::int32_t k = 0; k < n; ++k) Tail(AgcI_[static_cast<std::size_t>(k)], AgcQ_[static_cast<std::size_t>(k)]);
   }
 
+  // One block, the run's fast form: FIR and gain control in their block
+  // forms, the rest in TReceiverTail's schedule.
+  void RunFast(const double* x, std::int32_t n) {
+    BandPass.FilterBlock(x, FirOut_.data(), n);
+    Agc.ProcessBlock(FirOut_.data(), AgcI_.data(), AgcQ_.data(), n);
+    FastTail.BeginBlock(AgcI_.data(), AgcQ_.data(), n, FreqCorr);
+    while (FastTail.NextStrobe() >= 0) Decide(FastTail.Mixed());
+  }
+
   // Everything after the gain control, for one sample.
   void Tail(double agcI, double agcQ) {
     double osc1, osc2;
@@ -67,13 +77,15 @@ class TChain {
     if (env > PrevEnv && env * PrevEnv < 0) Square = -Square;
     PrevEnv = env;
     double clockCorr;
-    if (ClockSync.Step(Square, clockCorr)) {
-      double phaseErr, ampErr;
-      char symbol;
-      Decoder.Decode(mixed.Re, mixed.Im, phaseErr, ampErr, symbol);
-      if (Text.size() == Text.capacity()) Text.clear();  // keep the benchmark from allocating
-      Text.push_back(symbol);
-    }
+    if (ClockSync.Step(Square, clockCorr)) Decide(mixed);
+  }
+
+  void Decide(const TComplex& mixed) {
+    double phaseErr, ampErr;
+    char symbol;
+    Decoder.Decode(mixed.Re, mixed.Im, phaseErr, ampErr, symbol);
+    if (Text.size() == Text.capacity()) Text.clear();  // keep the benchmark from allocating
+    Text.push_back(symbol);
   }
 
   TAru Agc;
@@ -83,6 +95,7 @@ class TChain {
   TTaktSync ClockSync;
   TIIRFilter1 EnvFilter;
   TPSKDecoder Decoder;
+  TReceiverTail FastTail{CarrierGen, LpfI, LpfQ, EnvFilter, ClockSync};  // the fast form's own copy of the chain's state
   double FreqCorr = 0.0;  // carrier loop correction, held at 0
   double PrevEnv = 0.0;
   double Square = 1.0;
@@ -92,18 +105,28 @@ class TChain {
   std::vector<double> FirOut_, AgcI_, AgcQ_;  // one block of FIR and gain control outputs
 };
 
-template <bool Block>
+enum TForm { kPerSample, kBlockForms, kFast };
+
+void RunForm(TChain& chain, TForm form, const double* x) {
+  switch (form) {
+    case kPerSample: chain.RunPlain(x, kBlock); break;
+    case kBlockForms: chain.RunBlock(x, kBlock); break;
+    case kFast: chain.RunFast(x, kBlock); break;
+  }
+}
+
+template <TForm Form>
 void BM_Chain(benchmark::State& state) {
   const std::vector<double>& x = BenchSignal();
   {
-    // Both forms must decide the same symbols; a benchmark of a wrong chain is worthless.
-    TChain plain, block;
+    // Every form must decide the same symbols; a benchmark of a wrong chain is worthless.
+    TChain plain, timed;
     for (std::size_t pos = 0; pos + kBlock <= 64 * kBlock; pos += kBlock) {
       plain.RunPlain(&x[pos], kBlock);
-      block.RunBlock(&x[pos], kBlock);
+      RunForm(timed, Form, &x[pos]);
     }
-    if (plain.Text != block.Text || plain.Text.empty()) {
-      state.SkipWithError("block and per-sample chains disagree");
+    if (plain.Text != timed.Text || plain.Text.empty()) {
+      state.SkipWithError("this form and the per-sample chain disagree");
       return;
     }
   }
@@ -111,18 +134,17 @@ void BM_Chain(benchmark::State& state) {
   std::size_t pos = 0;
   for (auto _ : state) {
     if (pos + kBlock > x.size()) pos = 0;
-    if (Block) {
-      chain.RunBlock(&x[pos], kBlock);
-    } else {
-      chain.RunPlain(&x[pos], kBlock);
-    }
+    RunForm(chain, Form, &x[pos]);
     pos += kBlock;
-    benchmark::DoNotOptimize(chain.PrevEnv);
+    benchmark::DoNotOptimize(chain.Text.data());
   }
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
-BENCHMARK(BM_Chain<false>)->Name("BM_ChainPerSample");
-BENCHMARK(BM_Chain<true>)->Name("BM_ChainBlock");
+// Every block per sample; FIR and gain control in block forms and the rest
+// per sample (the run before TReceiverTail); the run's fast form.
+BENCHMARK(BM_Chain<kPerSample>)->Name("BM_ChainPerSample");
+BENCHMARK(BM_Chain<kBlockForms>)->Name("BM_ChainBlock");
+BENCHMARK(BM_Chain<kFast>)->Name("BM_ChainFast");
 
 // The part of the chain after the gain control alone, to show where the
 // remaining time goes.
