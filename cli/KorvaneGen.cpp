@@ -1,76 +1,95 @@
-// korvane-gen: writes a PSK test recording in the receiver's WAV format and,
-// on request, the transmitted digits for scoring.
+// korvane-gen: writes a PSK test recording and, on request, the transmitted
+// digits for scoring.
 
 #include <CLI/CLI.hpp>
 
-#include <cmath>
-#include <cstdio>
-#include <fstream>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "cli/gen/PskGenerator.h"
+#include "KorvaneVersion.h"
+#include "cli/gen/GenJob.h"
+#include "cli/gen/GenRun.h"
+#include "cli/gen/TOutputFile.h"
 
 namespace {
 
-constexpr const char* EsN0Help =
+constexpr const char* Footer =
+    "The signal section (--seconds or --samples) comes after --lead seconds of silence and before\n"
+    "--trail seconds of it; silence carries the noise alone. Symbols are centred at\n"
+    "  lead + (timing + k + 1/2) * Fs / Rs'  samples,  Rs' = Rs * (1 + ppm * 1e-6),\n"
+    "and with --pulse rrc shaped by a root-raised-cosine pulse scaled so the signal's mean power\n"
+    "stays A^2/2.\n"
+    "\n"
     "Es/N0 is the energy of one symbol of the noiseless signal over the noise density:\n"
-    "  Es = (A^2/2) * (8000/Rs), the mean power A^2/2 times the samples per symbol;\n"
+    "  Es = (A^2/2) * (Fs/Rs'), the mean power A^2/2 times the samples per symbol;\n"
     "  N0/2 = sigma^2, the variance per sample of the real white Gaussian noise;\n"
-    "so sigma^2 = A^2 * 8000 / (4 * Rs * 10^(EsN0/10)), A the amplitude, Rs the symbol rate.\n"
-    "Samples are rounded to integers (ties to even) and clipped to 16 bits.";
+    "so sigma^2 = A^2 * Fs / (4 * Rs' * 10^(EsN0/10)), A the amplitude, Fs the sample rate.\n"
+    "With --iq the baseband signal A*exp(j...) has mean power A^2 and N0 = 2*sigma^2 is the\n"
+    "complex noise's variance per sample: I and Q each have sigma^2 = A^2 * Fs / (2 * Rs' * 10^(EsN0/10)).\n"
+    "\n"
+    "Formats: 16-bit ones (wav16, flac) hold the samples rounded to integers (ties to even) and\n"
+    "clipped; wav24, wav32, float and cf32 hold the value / 32768 (full scale 1.0). wav16 at\n"
+    "8000 Hz on one channel is the receiver's canonical file (a 44-byte header, then the samples).\n"
+    "With --channels N the signal is on --signal-channel (1 by default) and the other channels are\n"
+    "silent, so the mean of all channels keeps Es/N0; 'all' puts the same signal and noise on every\n"
+    "channel. --iq writes I on channel 1 and Q on channel 2, or raw interleaved float32 pairs when\n"
+    "the name ends in .cf32 (or with --format cf32).\n"
+    "\n"
+    "Exit status: 0 done, 1 a bad option value, 2 an output that could not be written.";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Writes a recording of random PSK symbols on a carrier (mono, 16-bit, 8000 Hz WAV)."};
-  app.footer(EsN0Help);
-  TPskSettings s;
-  double seconds = 10.0;
-  std::int64_t samples = -1;
-  double esn0 = 0.0;
-  std::string output, digitsPath;
-
-  app.add_option("--mod", s.Phases, "Phases: 2, 4 or 8")->check(CLI::IsMember({2, 4, 8}))->capture_default_str();
-  app.add_option("--freq", s.CarrierHz, "Carrier frequency, Hz")->capture_default_str();
-  app.add_option("--rate", s.SymbolRate, "Symbol rate, baud (0 < rate <= 8000)")->capture_default_str();
-  app.add_option("--amplitude", s.Amplitude, "Carrier amplitude, sample units")->capture_default_str();
-  auto* secondsOpt = app.add_option("--seconds", seconds, "Length, seconds")->capture_default_str();
-  app.add_option("--samples", samples, "Length in samples (instead of --seconds)")->excludes(secondsOpt);
-  app.add_option("--seed", s.Seed, "Seed of the symbols and the noise")->capture_default_str();
-  auto* esn0Opt = app.add_option("--esn0", esn0, "Es/N0 of added white Gaussian noise, dB (omit for none)");
-  app.add_option("--offset", s.OffsetHz, "Carrier frequency offset, Hz")->capture_default_str();
-  app.add_option("--phase", s.InitialPhaseDeg, "Initial carrier phase, degrees")->capture_default_str();
-  app.add_option("-o,--output", output, "The WAV file to write")->required();
-  app.add_option("--digits", digitsPath, "Also write the transmitted digits, one line, to this file");
+  CLI::App app{"Writes a recording of random PSK symbols on a carrier (by default mono, 16-bit, 8000 Hz WAV)."};
+  app.footer(Footer);
+  app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText);
+  TGenOptionTexts t;
+  // Every value is taken as text and checked by MakeGenJob, whose messages say what is allowed.
+  auto text = [&app](const char* name, const char* type, std::optional<std::string>& into, const char* help) {
+    return app.add_option_function<std::string>(name, [&into](const std::string& v) { into = v; }, help)
+        ->type_name(type);
+  };
+  text("--mod", "M", t.Mod, "Phases: 2, 4 or 8 (default 2)");
+  text("--freq", "HZ", t.Freq, "Carrier frequency, Hz, 0 to half the sample rate; with --iq the offset from the centre, either sign (default 1800)");
+  text("--rate", "BAUD", t.Rate, "Symbol rate, baud, above 0 and at most the sample rate; with --pulse rrc at most sample rate / (1 + roll-off) (default 200)");
+  text("--amplitude", "A", t.Amplitude, "Carrier amplitude A, 16-bit sample units, 0 to 1e9 (default 8000)");
+  auto* seconds = text("--seconds", "S", t.Seconds, "Length of the signal section, seconds (default 10)");
+  text("--samples", "N", t.Samples, "Length of the signal section in samples, 0 to 2^48 (instead of --seconds)")->excludes(seconds);
+  text("--seed", "N", t.Seed, "Seed of the symbols and the noise, 0 to 2^64-1 (default 1)");
+  text("--esn0", "DB", t.EsN0, "Es/N0 of added white Gaussian noise, dB, -50 to 150 (omit for none)");
+  text("--offset", "HZ", t.Offset, "Carrier frequency offset, Hz, up to half the sample rate either way (default 0)");
+  text("--phase", "DEG", t.Phase, "Initial carrier phase, degrees, -360 to 360 (default 0)");
+  text("--pulse", "SHAPE", t.Pulse, "Symbol pulse: rect or rrc (root-raised-cosine) (default rect)");
+  text("--rolloff", "A", t.Rolloff, "Roll-off of the rrc pulse, above 0 and at most 1 (default 0.35)");
+  text("--clock-ppm", "PPM", t.ClockPpm, "Symbol clock error against the sample clock, ppm, -10000 to 10000 (default 0)");
+  text("--timing", "F", t.Timing, "First symbol boundary delayed by this fraction of a symbol, 0 to below 1 (default 0)");
+  text("--lead", "S", t.Lead, "Silence (noise only) before the signal, seconds, 0 to 1e6 (default 0)");
+  text("--trail", "S", t.Trail, "Silence (noise only) after the signal, seconds, 0 to 1e6 (default 0)");
+  text("--sample-rate", "HZ", t.SampleRate, "Sample rate, a whole number of Hz from 4000 to 192000 (default 8000)");
+  text("--format", "FORMAT", t.Format, "wav16, wav24, wav32, float (32-bit float WAV), flac or cf32 (raw I/Q, with --iq) (default wav16)");
+  text("--channels", "N", t.Channels, "Channels in the file, 1 to 16 (default 1; 2 with --iq)");
+  text("--signal-channel", "K", t.SignalChannel, "The channel with the signal, 1 to --channels, or all (default 1)");
+  app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw float32 pairs in a .cf32 file");
+  text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
+  text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
-    return code == 0 ? 0 : 1;  // --help is a success; every other parse error a bad option
+    return code == 0 ? 0 : 1;  // --help and --version are a success; every other parse error a bad option
   }
 
   try {
-    if (*esn0Opt) s.EsN0dB = esn0;
-    if (samples >= 0) {
-      s.SampleCount = samples;
-    } else {
-      if (!(seconds >= 0.0 && seconds * GenSampleRate < 2147483647.0))
-        throw std::invalid_argument("--seconds must be from 0 to 268435 seconds");
-      s.SampleCount = std::llround(seconds * GenSampleRate);
-    }
-    const TPskSignal signal = GeneratePsk(s);
-    WriteWav(output, signal.Samples);
-    if (!digitsPath.empty()) {
-      std::ofstream digits(digitsPath, std::ios::binary);
-      digits << signal.Digits << '\n';
-      if (!digits.flush()) throw std::runtime_error("cannot write '" + digitsPath + "'");
-    }
+    RunGenJob(MakeGenJob(t));
   } catch (const std::invalid_argument& e) {
     std::cerr << "korvane-gen: " << e.what() << '\n';
     return 1;
+  } catch (const TWriteError& e) {
+    std::cerr << "korvane-gen: write error: " << e.what() << '\n';
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "korvane-gen: " << e.what() << '\n';
     return 2;

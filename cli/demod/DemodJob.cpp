@@ -1,32 +1,43 @@
 #include "DemodJob.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <memory>
 #include <new>
-#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <system_error>
 
+#include "RecordingInput.h"
+#include "RefusalHint.h"
+#include "RunWarnings.h"
 #include "TCliHost.h"
+#include "TInputFile.h"
 #include "TSymbolCsv.h"
 #include "app/FloatText.h"
-#include "app/RecordingLoader.h"
+#include "audio/EAudioError.h"
+#include "audio/ToClassic.h"
 #include "dsp/EMathError.h"
+#include "cli/score/TDigitReader.h"
 #include "fourier/Fourier.h"
 
 int PhasesOf(int modulIndex) noexcept { return 2 << modulIndex; }
 
-std::string ReadDigitFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int code = errno;
-    throw EInOutError("cannot read '" + path + "': " + std::strerror(code), code);
+int ModulIndexOf(int phases) {
+  switch (phases) {
+    case 2: return 0;
+    case 4: return 1;
+    case 8: return 2;
+    default: throw std::invalid_argument("phases must be 2, 4 or 8");
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
-    text.pop_back();
-  return text;
+}
+
+std::string ReadDigitFile(const std::string& path, int phases, std::size_t maxDigits) {
+  TDigitReader reader(phases, maxDigits);
+  TInputFile in(path);
+  in.ReadAll([&reader](std::string_view piece) { return reader.Feed(piece); });
+  return reader.Digits();
 }
 
 namespace {
@@ -37,9 +48,57 @@ std::int32_t BlocksOf(std::int32_t sampleCount) {
   return sampleCount > n ? (sampleCount - n + n - 1) / n : 0;
 }
 
-void Fail(TDemodOutcome& out, int status, std::string message) {
+// Transmitted digits that can ever be compared with the decided ones of a
+// recording of sampleCount samples: at most one symbol is decided per
+// sample, and the lag reaches MaxLag plus MaxSlip per resynchronising window.
+std::size_t ComparableDigits(std::int32_t sampleCount, const TScoreSettings& s) {
+  const std::int64_t windows = sampleCount / std::max(s.ResyncWindow, 1) + 1;
+  return static_cast<std::size_t>(sampleCount + std::max(s.MaxLag, 0) + std::max(s.MaxSlip, 0) * windows + 1);
+}
+
+void Fail(TDemodOutcome& out, int status, std::string message, std::string subject = {}) {
   out.Status = status;
   out.Message = std::move(message);
+  out.Subject = std::move(subject);
+}
+
+// The loader's text, with the system's words for an error given by number:
+// "I/O error 21 (Is a directory)".
+std::string InOutText(const EInOutError& e) {
+  std::string text = e.what();
+  if (e.Code != 0 && text == "I/O error " + std::to_string(e.Code))
+    text += " (" + std::system_category().message(e.Code) + ")";
+  return text;
+}
+
+// What the first field that is no number takes, as the run reads them
+// (carrier, rate, band): " (--freq takes ...)".
+std::string FieldRule(const TRunFields& f) {
+  const std::pair<const std::string*, const char*> fields[] = {
+      {&f.Freq, "--freq takes the carrier frequency in Hz"},
+      {&f.Rate, "--rate takes the symbol rate in baud"},
+      {&f.Band, "--band takes the receive filter bandwidth in Hz"}};
+  for (const auto& [text, rule] : fields) {
+    try {
+      StrToFloat(*text);
+    } catch (const EConvertError&) {
+      return std::string(" (") + rule + ", a number written with a point: 1800, 1800.5, 1.8e3)";
+    }
+  }
+  return {};
+}
+
+// The load handler's state changes for a recording the reader brought to the
+// classic form, as OpenRecording makes them for an accepted file; returns
+// the warning about clipped samples, if any.
+std::string TakeResampled(TMainState& state, const std::string& path, TClassicInput input) {
+  state.FileName = path;
+  state.LastDir = std::filesystem::path(path).parent_path().string();
+  state.Samples.swap(input.Recording.Samples);
+  state.SampleCount = input.Recording.SampleCount;
+  state.SampleRate = 8000;
+  if (input.Clipped == 0) return {};
+  return std::to_string(input.Clipped) + " samples clipped to the 16-bit range while converting to 8000 Hz";
 }
 
 }  // namespace
@@ -47,18 +106,40 @@ void Fail(TDemodOutcome& out, int status, std::string message) {
 TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
                              const std::function<void(double)>& progress) {
   TDemodOutcome out;
+  // The file a failure is about, for the message; the recording unless set.
+  std::string subject;
   try {
     TMainState state;
-    if (OpenRecording(state, path) == TLoadOutcome::Refused) {
-      Fail(out, ExitFileError, RefusalText);
-      return out;
+    std::string clipped;
+    if (settings.Resample) {
+      clipped = TakeResampled(state, path, ReadClassicRecording(path, settings.Read));
+    } else {
+      const TInputLoad load = LoadInput(state, path);
+      if (load.Outcome == TLoadOutcome::Refused) {
+        // A stream has been read already; only a file can be looked at again.
+        const std::string hint = IsStreamPath(path) ? "" : RefusalHint(path, settings.Read);
+        Fail(out, ExitFileError, std::string(RefusalText) + " (this file: " + load.Found + ")" + hint);
+        return out;
+      }
     }
     out.SampleCount = state.SampleCount;
+    out.Warnings = RunWarnings(settings.Fields, state.SampleRate);
+    if (!clipped.empty()) out.Warnings.push_back(clipped);
+
+    TScoreSettings score = settings.Score;
+    score.Phases = PhasesOf(settings.Fields.ModulIndex);
     std::string reference;
-    if (!settings.ReferencePath.empty()) reference = ReadDigitFile(settings.ReferencePath);
+    if (!settings.ReferencePath.empty()) {
+      subject = settings.ReferencePath;
+      reference = ReadDigitFile(subject, score.Phases, ComparableDigits(state.SampleCount, score));
+    }
 
     std::unique_ptr<TSymbolCsv> csv;
-    if (!settings.SymbolsPath.empty()) csv = std::make_unique<TSymbolCsv>(settings.SymbolsPath, state.SampleRate);
+    if (!settings.SymbolsPath.empty()) {
+      subject = settings.SymbolsPath;
+      csv = std::make_unique<TSymbolCsv>(subject, state.SampleRate);
+    }
+    subject.clear();
 
     const std::int32_t blocks = BlocksOf(state.SampleCount);
     std::function<void(std::int32_t)> onBlock;
@@ -68,23 +149,32 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
 
     out.Run = RunDemodulation(state, settings.Fields, host, nullptr);
     for (std::size_t i = 0; i < host.Memo().size(); ++i) out.ResultLine += (i ? "\n" : "") + host.Memo()[i];
-    if (csv) csv->Close();
 
     if (!settings.ReferencePath.empty()) {
-      TScoreSettings score = settings.Score;
-      score.Phases = PhasesOf(settings.Fields.ModulIndex);
+      subject = settings.ReferencePath;
+      out.Score = ScoreDigits(out.Run.Text, reference, score);
+    }
+    if (csv) {
+      subject = settings.SymbolsPath;
       try {
-        out.Score = ScoreDigits(out.Run.Text, reference, score);
-      } catch (const std::invalid_argument& e) {
-        Fail(out, ExitFileError, settings.ReferencePath + ": " + e.what());
+        csv->Commit();
+      } catch (const std::system_error& e) {
+        Fail(out, ExitFileError, "write error: " + e.code().message(), subject);
       }
     }
   } catch (const EConvertError& e) {
-    Fail(out, ExitBadValue, e.what());
+    Fail(out, ExitBadValue, e.what() + FieldRule(settings.Fields));
   } catch (const EMathError& e) {
     Fail(out, ExitBadValue, e.what());
   } catch (const EInOutError& e) {
-    Fail(out, ExitFileError, e.what());
+    Fail(out, ExitFileError, InOutText(e));
+  } catch (const EAudioError& e) {
+    Fail(out, ExitFileError, e.Reason(), e.Name() == path ? "" : e.Name());
+  } catch (const std::system_error& e) {
+    Fail(out, ExitFileError, e.code().message(), subject);
+  } catch (const std::invalid_argument& e) {
+    // A reference's content, or else a setting the run refused.
+    Fail(out, subject.empty() ? ExitBadValue : ExitFileError, e.what(), subject);
   } catch (const std::bad_alloc&) {
     Fail(out, ExitFileError, "Out of memory");
   } catch (const std::exception& e) {

@@ -7,14 +7,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/TDemodRun.h"
+#include "audio/TReadOptions.h"
 #include "cli/score/SymbolScore.h"
+
+// The program's name, first in every message.
+inline constexpr const char* DemodProgram = "korvane-demod";
 
 // Exit statuses; a job of several files ends with the worst (largest).
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitBadValue = 1;   // an option value that is no number, an arithmetic fault
-inline constexpr int ExitFileError = 2;  // a file refused, missing or unreadable
+inline constexpr int ExitFileError = 2;  // a file refused, missing, unreadable or unwritable, a failed write
 
 struct TDemodSettings {
   TRunFields Fields;            // the texts and modulation, as the window's fields hold them
@@ -22,25 +27,37 @@ struct TDemodSettings {
   std::string SymbolsPath;      // the per-symbol CSV log; empty for none
   std::string ReferencePath;    // transmitted digits to score against; empty for none
   TScoreSettings Score;         // scoring set-up (Phases follows Fields.ModulIndex)
+  bool Resample = false;        // read any recording through the recording reader, converted to 8000 Hz mono 16-bit
+  TReadOptions Read;            // the recording reader's channel, I/Q and rate choices
 };
 
 struct TDemodOutcome {
   int Status = ExitOk;               // ExitOk, ExitBadValue or ExitFileError
   std::string Message;               // what went wrong, as the window would show it
+  std::string Subject;               // the file Message is about when not the recording (reference, log)
+  std::vector<std::string> Warnings; // settings the run accepted but cannot use well
   std::string ResultLine;            // the memo's line after the run
   TRunResult Run;                    // counts of the run
   std::int32_t SampleCount = 0;      // samples in the recording
   std::optional<TScore> Score;       // when a reference was given and read
 };
 
-// The phase count of a modulation index 0, 1, 2.
+// The one mapping between the window's modulation index (0, 1, 2) and the
+// phase count (2, 4, 8). ModulIndexOf throws std::invalid_argument for any
+// other phase count.
 int PhasesOf(int modulIndex) noexcept;
+int ModulIndexOf(int phases);
 
-// Demodulates one file. progress (may be empty) gets 0..1 after each block.
-// Fourier::FFTSize must be set.
+// Demodulates one file ("-": standard input). progress (may be empty) gets
+// 0..1 after each block. Fourier::FFTSize must be set. With settings.Resample
+// the file goes through the recording reader (ReadClassicRecording) instead
+// of the classic loader, and clipped samples are a warning; without it, a
+// regular file the loader refuses gets RefusalHint's line.
 TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
                              const std::function<void(double)>& progress);
 
-// Reads a digit file: its text with trailing blanks and line ends removed.
-// Throws EInOutError.
-std::string ReadDigitFile(const std::string& path);
+// Reads the transmitted digits of a reference: digits 0..phases-1, then only
+// blanks and line ends, at most maxDigits of them (the rest is not read).
+// Opening never blocks. Throws std::system_error when the file cannot be
+// read and std::invalid_argument at the first byte that breaks the rule.
+std::string ReadDigitFile(const std::string& path, int phases, std::size_t maxDigits);

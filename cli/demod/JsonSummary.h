@@ -6,8 +6,10 @@
 // carrier_lit and clock_lit are the fractions of strobes after which each
 // lamp was lit (0 when there was no strobe). "score" (with --reference)
 // holds aligned, ser, errors, compared, rotation, lag, skipped, and the
-// resynchronising count resync_ser, resync_errors, resync_compared, slips. A failed file has "status" and
-// "error" instead of the run's fields.
+// resynchronising count resync_ser, resync_errors, resync_compared, slips.
+// A failed file has "status" and "error" instead of the run's fields. Texts
+// that are not valid UTF-8 (a file name's bytes) have each invalid sequence
+// replaced by U+FFFD.
 
 #include <string>
 

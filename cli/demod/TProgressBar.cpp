@@ -12,7 +12,8 @@ constexpr int BarWidth = 40;  // characters between the brackets
 
 }  // namespace
 
-TProgressBar::TProgressBar(std::size_t files, bool enabled) : Enabled_(enabled), Fractions_(files, 0.0) {}
+TProgressBar::TProgressBar(std::size_t files, bool enabled, std::FILE* out)
+    : Enabled_(enabled), Out_(out), Fractions_(files, 0.0) {}
 
 void TProgressBar::Update(std::size_t file, double fraction) {
   if (!Enabled_) return;
@@ -34,9 +35,21 @@ void TProgressBar::Done(std::size_t file) {
 void TProgressBar::Clear() {
   if (!Enabled_) return;
   std::lock_guard lock(Mutex_);
+  Erase();
+}
+
+void TProgressBar::WithoutBar(const std::function<void()>& write) {
+  if (!Enabled_) return write();
+  // Workers' updates meanwhile find the lock taken and are dropped.
+  std::lock_guard lock(Mutex_);
+  Erase();
+  write();
+}
+
+void TProgressBar::Erase() {
   if (!Shown_) return;
-  std::fputs("\r\x1b[K", stderr);  // carriage return, erase to the end of the line
-  std::fflush(stderr);
+  std::fputs("\r\x1b[K", Out_);  // carriage return, erase to the end of the line
+  std::fflush(Out_);
   Shown_ = false;
 }
 
@@ -50,11 +63,11 @@ void TProgressBar::Draw() {
   bar[BarWidth] = '\0';
   if (Fractions_.size() > 1) {
     const auto done = std::count_if(Fractions_.begin(), Fractions_.end(), [](double f) { return f >= 1.0; });
-    std::fprintf(stderr, "\r[%s] %3d%%  %zu/%zu files", bar, percent, static_cast<std::size_t>(done),
+    std::fprintf(Out_, "\r[%s] %3d%%  %zu/%zu files", bar, percent, static_cast<std::size_t>(done),
                  Fractions_.size());
   } else {
-    std::fprintf(stderr, "\r[%s] %3d%%", bar, percent);
+    std::fprintf(Out_, "\r[%s] %3d%%", bar, percent);
   }
-  std::fflush(stderr);
+  std::fflush(Out_);
   Shown_ = true;
 }

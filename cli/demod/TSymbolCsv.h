@@ -4,6 +4,12 @@
 // time_s is the strobe's sample index over the sampling rate; the lamps are
 // 1 when lit after that strobe. Numbers are written in their shortest form
 // that reads back to the same double.
+//
+// The log is written to a new file beside the target and renamed onto it
+// only by Commit, so a failed run leaves neither a partial log nor a
+// header-only one, and an existing file is replaced whole or not at all. A
+// target that exists and is no regular file (/dev/null, a FIFO, a terminal)
+// is written directly.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,17 +20,25 @@
 
 class TSymbolCsv {
  public:
-  // Creates (replaces) the file and writes the header; throws EInOutError
-  // with the system's message when it cannot.
+  // Creates the file and writes the header; throws std::system_error with
+  // the system's error code when it cannot.
   TSymbolCsv(const std::string& path, std::int32_t sampleRate);
+  // Removes the new file unless committed.
+  ~TSymbolCsv();
+  TSymbolCsv(const TSymbolCsv&) = delete;
+  TSymbolCsv& operator=(const TSymbolCsv&) = delete;
 
   void Write(const TStrobeEvent& event);
-  // Flushes and closes; throws EInOutError when the data could not be written.
-  void Close();
+  // Flushes, closes and renames the file onto the target; throws
+  // std::system_error when any write, the flush, the close or the rename
+  // failed.
+  void Commit();
 
  private:
-  std::string Path_;                                  // for messages
-  std::int32_t SampleRate_;                           // Hz, converts sample index to seconds
+  std::string Path_;                                      // the target
+  std::string TempPath_;                                  // the file written; empty when writing the target directly
+  std::int32_t SampleRate_;                               // Hz, converts sample index to seconds
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> File_;  // the open log
-  std::string Row_;                                   // the row being built, reused
+  int WriteErrno_ = 0;                                    // the first failed write's error code, or 0
+  std::string Row_;                                       // the row being built, reused
 };

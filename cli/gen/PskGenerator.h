@@ -1,28 +1,50 @@
 #pragma once
-// Test signals for the receiver: random PSK symbols on a carrier, sampled at
-// 8000 Hz as 16-bit integers, with optional white Gaussian noise.
+// Test signals for the receivers: random PSK symbols on a carrier, with
+// optional white Gaussian noise, as a sound card or a radio would record them.
 //
-//   s(t) = A cos(2 pi (fc + df) t / Fs + phi0 + 2 pi k(t) / M) + w(t)
+//   s(t) = A Re{ b(t) exp(j (2 pi (fc + df) t / Fs + phi0)) } + w(t)
+//   b(t) = sum over symbols k of  p(t - c_k) exp(j 2 pi d_k / M)
 //
-// t is the sample index, Fs = 8000 Hz, and k(t) = the code of symbol
-// floor(t Rs / Fs): symbols are rectangular (constant phase over a symbol,
-// jumps at the boundaries), and the boundaries lie at multiples of Fs / Rs
-// samples, a fractional symbol clock, so rates that do not divide 8000 keep
-// their exact mean rate. Code k sits at angle 2 pi k / M, counter-clockwise.
+// t is the sample index and Fs the sample rate. Symbol k carries code d_k
+// (angle 2 pi d_k / M, counter-clockwise) and is centred at
+//   c_k = L + (tau + k + 1/2) Fs / Rs'    samples,   Rs' = Rs (1 + ppm 1e-6),
+// where L is the leading silence in samples, tau the timing offset (a
+// fraction of a symbol: the first symbol boundary comes that late) and ppm
+// the symbol clock's error against the sample clock. Fs / Rs' need not be an
+// integer. The signal section holds SampleCount samples after the leading
+// silence; symbols are those that start inside it (the last maybe partial),
+// and b(t) is zero outside it. Leading and trailing silence carry the noise.
 //
-// Noise: w(t) is white Gaussian with variance sigma^2 per sample, set from
-// Es/N0 where
-//   Es = (A^2 / 2) (Fs / Rs)  the energy of one symbol of the noiseless
-//                              signal (mean power A^2/2 times samples/symbol)
-//   N0 / 2 = sigma^2          the two-sided noise density per sample
-// so sigma^2 = A^2 Fs / (4 Rs 10^(EsN0/10)).
+// Pulses p:
+//   Rect              1 over the symbol (constant phase, jumps at the
+//                     boundaries); then s(t) = A cos(2 pi (fc + df) t / Fs +
+//                     phi0 + 2 pi d_k / M), exactly the original generator.
+//   RootRaisedCosine  root-raised-cosine with the given roll-off, truncated
+//                     to 16 symbols either side and scaled to unit energy per
+//                     symbol (see TRrcPulse.h), so the mean power of the
+//                     active signal is A^2/2 as with rectangular pulses.
 //
-// Each sample is rounded to the nearest integer (ties to even) and clipped
-// to -32768..32767. The symbols and the noise come from two std::mt19937_64
-// streams derived from the seed, so the same seed gives the same digits with
-// or without noise, and the normal deviates use our own Box-Muller transform
-// (std::normal_distribution differs between standard libraries).
+// Complex output (Iq): z(t) = A b(t) exp(j (2 pi (fc + df) t / Fs + phi0))
+// + w(t), complex baseband with the carrier fc + df as an offset from the
+// centre (it may be negative); mean power A^2.
+//
+// Noise, from Es/N0:
+//   Es = (mean power of the noiseless real signal, A^2/2) (Fs / Rs')
+//   real output:    w white Gaussian, variance sigma^2 = N0 / 2 per sample,
+//                   sigma^2 = A^2 Fs / (4 Rs' 10^(EsN0/10))
+//   complex output: Es = A^2 Fs / Rs' (the mean power A^2 of z), and N0 =
+//                   2 sigma^2, the complex noise's variance per sample, so
+//                   each of I and Q has variance
+//                   sigma^2 = A^2 Fs / (2 Rs' 10^(EsN0/10))
+// The two definitions agree: mixing the real signal down to baseband (times
+// 2 exp(-j...)) gives z and complex noise of that variance.
+//
+// The symbols and the noise come from two std::mt19937_64 streams derived
+// from the seed, so the same seed gives the same digits with or without
+// noise, with either pulse, and the noise of sample t does not depend on the
+// other settings (I and Q take two deviates per sample).
 
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,39 +52,70 @@
 
 #include "WavFile.h"
 
-inline constexpr int GenSampleRate = 8000;  // Hz, the only rate the receiver accepts
+inline constexpr int GenSampleRate = 8000;  // Hz, the rate the default receiver accepts
+inline constexpr double GenMinSampleRate = 4000.0;    // Hz
+inline constexpr double GenMaxSampleRate = 192000.0;  // Hz
 
 enum class TGenPulse { Rect, RootRaisedCosine };
 
 struct TPskSettings {
   int Phases = 2;                  // M: 2, 4 or 8
-  double CarrierHz = 1800.0;       // fc, Hz
-  double SymbolRate = 200.0;       // Rs, baud, 0 < Rs <= 8000
+  double CarrierHz = 1800.0;       // fc, Hz (with Iq the offset from the centre, any sign)
+  double SymbolRate = 200.0;       // Rs, baud, 0 < Rs <= Fs (RootRaisedCosine: Rs' (1 + a) <= Fs)
   double Amplitude = 8000.0;       // A, sample units, >= 0
-  std::int64_t SampleCount = 0;    // samples to make, >= 0
+  std::int64_t SampleCount = 0;    // samples of the signal section, >= 0
   std::uint64_t Seed = 1;          // selects the symbols and the noise
   std::optional<double> EsN0dB;    // symbol energy to noise density, dB; none: no noise
   double OffsetHz = 0.0;           // df, carrier frequency offset, Hz
   double InitialPhaseDeg = 0.0;    // phi0, degrees
   // Real-world impairments; the defaults give exactly the original signal.
-  double SampleRate = 8000.0;      // Fs, Hz
+  double SampleRate = 8000.0;      // Fs, Hz, 4000..192000
   TGenPulse Pulse = TGenPulse::Rect;  // symbol pulse shape
   double Rolloff = 0.35;           // excess bandwidth of the root-raised-cosine pulse, 0 < a <= 1
-  double ClockOffsetPpm = 0.0;     // symbol clock error against the sample clock, parts per million
-  double TimingOffset = 0.0;       // first symbol boundary delayed by this fraction of a symbol, 0..1
-  double LeadingSilence = 0.0;     // seconds of silence (noise only) before the signal
-  double TrailingSilence = 0.0;    // seconds of silence (noise only) after it
+  double ClockOffsetPpm = 0.0;     // symbol clock error against the sample clock, ppm, |ppm| <= 10000
+  double TimingOffset = 0.0;       // first symbol boundary delayed by this fraction of a symbol, 0 <= tau < 1
+  double LeadingSilence = 0.0;     // seconds of silence (noise only) before the signal, >= 0
+  double TrailingSilence = 0.0;    // seconds of silence (noise only) after it, >= 0
+  bool Iq = false;                 // complex baseband output instead of a real pass-band signal
 };
 
+// The 16-bit recording of the original generator.
 struct TPskSignal {
-  std::vector<std::int16_t> Samples;  // SampleCount samples
-  std::string Digits;  // '0' + k for every symbol that starts in the recording, the last maybe partial
+  std::vector<std::int16_t> Samples;  // every sample of the recording, silence included
+  std::string Digits;  // '0' + d_k for every symbol, in order
 };
 
-// Noise standard deviation per sample for the given Es/N0 (see above).
-double NoiseSigma(double amplitude, double symbolRate, double esN0dB);
+// Samples without quantisation, for other code and tests.
+struct TPskWave {
+  std::vector<float> Real;                   // the pass-band recording (not Iq)
+  std::vector<std::complex<float>> Complex;  // the baseband recording (Iq)
+  std::string Digits;                        // '0' + d_k for every symbol, in order
+  std::vector<double> SymbolCentres;         // c_k, samples from the first, for every symbol
+  double NoiseSigma = 0.0;                   // sigma per real sample, or per component with Iq; 0 without noise
+};
 
-// Makes the signal. Throws std::invalid_argument for phases other than 2, 4
-// or 8, a symbol rate outside (0, 8000], a negative or non-finite amplitude,
-// a negative sample count, or a non-finite frequency, phase or Es/N0.
+// Noise standard deviation per real sample for the given Es/N0 (see above);
+// symbolRate is Rs'. Per component of complex output it is sqrt(2) times this.
+double NoiseSigma(double amplitude, double symbolRate, double esN0dB, double sampleRate = GenSampleRate);
+
+// Throws std::invalid_argument, with a message saying what is allowed, for
+// phases other than 2, 4 or 8, a sample rate outside 4000..192000 Hz, a
+// symbol rate that does not fit the sample rate, a negative or non-finite
+// amplitude, a negative sample count, a roll-off outside (0, 1], a clock
+// offset beyond +-10000 ppm, a timing offset outside [0, 1), negative or
+// non-finite silence, a recording longer than 2^48 samples, or a non-finite
+// frequency, phase or Es/N0.
+void CheckPskSettings(const TPskSettings& settings);
+
+// Leading silence, signal section and trailing silence, in samples.
+std::int64_t TotalSampleCount(const TPskSettings& settings);
+
+// Rounds to the nearest integer (ties to even) and clips to -32768..32767.
+std::int16_t RoundToPcm16(double v);
+
+// Makes the 16-bit recording: every sample rounded by RoundToPcm16. Throws
+// as CheckPskSettings does, and for Iq (use GeneratePskWave).
 TPskSignal GeneratePsk(const TPskSettings& settings);
+
+// Makes the recording without quantisation. Throws as CheckPskSettings does.
+TPskWave GeneratePskWave(const TPskSettings& settings);

@@ -42,15 +42,18 @@ std::array<unsigned char, WavHeaderBytes> WavHeader(std::uint64_t sampleCount) {
   return h;
 }
 
-std::vector<unsigned char> WavBytes(const std::vector<std::int16_t>& samples) {
-  const auto header = WavHeader(samples.size());
-  std::vector<unsigned char> bytes(WavHeaderBytes + 2 * samples.size());
-  std::memcpy(bytes.data(), header.data(), WavHeaderBytes);
-  unsigned char* at = bytes.data() + WavHeaderBytes;
+void PutWavSamples(std::span<const std::int16_t> samples, unsigned char* at) {
   for (std::int16_t s : samples) {
     Put16(at, static_cast<std::uint16_t>(s));
     at += 2;
   }
+}
+
+std::vector<unsigned char> WavBytes(const std::vector<std::int16_t>& samples) {
+  const auto header = WavHeader(samples.size());
+  std::vector<unsigned char> bytes(WavHeaderBytes + 2 * samples.size());
+  std::memcpy(bytes.data(), header.data(), WavHeaderBytes);
+  PutWavSamples(samples, bytes.data() + WavHeaderBytes);
   return bytes;
 }
 

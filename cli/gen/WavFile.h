@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ inline constexpr std::size_t WavHeaderBytes = 44;
 // tag 1, 1 channel, 8000 Hz, 16000 bytes/s, align 2, 16 bits, "data", 2n.
 // Throws std::invalid_argument when 2n + 36 does not fit in 32 bits.
 std::array<unsigned char, WavHeaderBytes> WavHeader(std::uint64_t sampleCount);
+
+// The samples as the file holds them, low byte first: 2 samples.size() bytes at at.
+void PutWavSamples(std::span<const std::int16_t> samples, unsigned char* at);
 
 // The whole file: header then samples, low byte first.
 std::vector<unsigned char> WavBytes(const std::vector<std::int16_t>& samples);

@@ -2,7 +2,10 @@
 // exit status, stdout and stderr out, checked against the engine itself.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,24 +76,33 @@ class KorvaneDemod : public testing::Test {
 
   static std::string Path(const std::string& name) { return (Dir / name).string(); }
 
-  static TProcessResult Run(const std::string& program, const std::vector<std::string>& args) {
+  static TProcessResult Run(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& stdout = "") {
     std::string command = Quote(program);
     for (const std::string& a : args) {
       command += ' ';
       command += Quote(a);
     }
-    command += " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " </dev/null";
-    const int raw = std::system(command.c_str());
+    return Shell(command + " </dev/null", stdout);
+  }
+
+  // Runs a shell command line with its stdout (unless redirected to
+  // `stdout`) and stderr caught.
+  static TProcessResult Shell(const std::string& command, const std::string& stdout = "") {
+    const std::string line = "{ " + command + " ; } >" + (stdout.empty() ? Quote(Path("out")) : stdout) +
+                             " 2>" + Quote(Path("err"));
+    std::ofstream(Dir / "out", std::ios::trunc).close();
+    const int raw = std::system(("bash -c " + Quote(line)).c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(Dir / "out"), ReadAll(Dir / "err")};
   }
 
   // The digits the engine gives for a file, called directly.
-  static std::string EngineDigits(const std::string& file, bool tracking) {
+  static std::string EngineDigits(const std::string& file, bool tracking, const TRunFields& fields = {}) {
     Fourier::FFTSize = 1024;
     TMainState state;
     EXPECT_EQ(OpenRecording(state, file), TLoadOutcome::Accepted);
     TQuietHost host(tracking);
-    return RunDemodulation(state, TRunFields{}, host, nullptr).Text;
+    return RunDemodulation(state, fields, host, nullptr).Text;
   }
 
   static fs::path Dir;
@@ -120,16 +132,41 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
     std::string Message;  // expected within stderr
   };
   const std::string a = Path("a.wav"), missing = Path("missing.wav"), stereo = Path("stereo.wav");
+  const std::string loop = Path("loop"), dir = Dir.string(), p = "korvane-demod: ";
+  fs::remove(loop);
+  fs::create_symlink(loop, loop);
+  const std::string iq = Path("iq.cf32");
+  std::ofstream(iq, std::ios::binary) << std::string(64, '\0');
   const Case cases[] = {
-      {{"--freq", "1,5", a}, 1, "'1,5' is not a valid floating point value\n"},
-      {{"--band", "", a}, 1, "'' is not a valid floating point value\n"},
-      {{"--band", "0", a}, 1, "Invalid floating point operation\n"},
-      {{"--mod", "3", a}, 1, "--mod"},
-      {{stereo}, 2, std::string(RefusalText) + "\n"},
-      {{missing}, 2, "File not found\n"},
-      {{a, missing}, 2, missing + ": File not found\n"},  // the worst status of several files
-      {{"--freq", "x", a, missing}, 2, a + ": 'x' is not a valid floating point value\n"},
-      {{"--symbols", Path("s.csv"), a, a}, 1, "--symbols"},
+      {{"--freq", "1,5", a}, 1, p + a + ": '1,5' is not a valid floating point value (--freq takes"},
+      {{"--band", "", a}, 1, p + a + ": '' is not a valid floating point value (--band takes"},
+      {{"--band", "0", a}, 1, p + a + ": Invalid floating point operation\n"},
+      {{"--mod", "3", a}, 1, p + "--mod takes the number of phases, exactly 2, 4 or 8; got '3'\n"},
+      {{stereo}, 2,
+       p + stereo + ": " + RefusalText +
+           " (this file: stereo, 8000 Hz, 16-bit)\n--resample reads it as WAV, stereo, 8000 Hz, 16-bit.\n"},
+      {{Path("a.txt")}, 2,
+       p + Path("a.txt") + ": " + RefusalText +
+           " (this file: not a WAV file)\n--resample cannot read it either: unsupported format (Format not recognised)\n"},
+      {{"/dev/zero"}, 2, p + "/dev/zero: " + RefusalText + " (this file: not a WAV file)\n"},
+      {{missing}, 2, p + missing + ": File not found\n"},
+      {{dir}, 2, p + dir + ": I/O error 21 (Is a directory)\n"},
+      {{loop}, 2, p + loop + ": I/O error 40 (Too many levels of symbolic links)\n"},
+      {{a, missing}, 2, p + missing + ": File not found\n"},  // the worst status of several files
+      {{"--freq", "x", a, missing}, 2, p + a + ": 'x' is not a valid floating point value"},
+      {{"--symbols", Path("s.csv"), a, a}, 1, p + "--symbols takes a single input file"},
+      {{"--reference", "/dev/zero", a}, 2, p + "/dev/zero: 0x00 at offset 0: transmitted digits are 0..1"},
+      {{"--reference", dir, a}, 2, p + dir + ": Is a directory\n"},
+      {{"--reference", missing, a}, 2, p + missing + ": No such file or directory\n"},
+      {{iq}, 2, "(this file: not a WAV file)\nIt is raw I/Q data (cf32_le), which needs the coherent receiver.\n"},
+      // The recording reader's options and refusals.
+      {{"--resample", "--channel", "3", stereo}, 2, p + stereo + ": no channel 3; the file has 2\n"},
+      {{"--resample", Path("a.txt")}, 2, p + Path("a.txt") + ": unsupported format (Format not recognised)\n"},
+      {{"--resample", missing}, 2, p + missing + ": not found\n"},
+      {{"--channel", "1", a}, 1, p + "--channel chooses the channel --resample reads; give --resample too\n"},
+      {{"--resample", "--channel", "0", a}, 1, p + "--channel takes a channel number, 1 or more; got '0'\n"},
+      {{"--resample", "--sample-rate", "fast", a}, 1, p + "--sample-rate takes a rate in Hz, a number above 0"},
+      {{"--iq", "--resample", stereo}, 1, p + "--iq reads I/Q recordings, which need the coherent receiver"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
@@ -171,6 +208,167 @@ TEST_F(KorvaneDemod, SymbolLogHasOneRowPerDigit) {
     digits += cells[3];
   }
   EXPECT_EQ(digits + "\n", r.Out);
+
+  // A failed run leaves no log behind, and an earlier log as it was.
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier log" : "no earlier log");
+    fs::remove(Path("s.csv"));
+    if (earlier) std::ofstream(Path("s.csv")) << "earlier\n";
+    const TProcessResult failed = Run(KORVANE_DEMOD_PATH, {"--symbols", Path("s.csv"), "--band", "0", Path("a.wav")});
+    EXPECT_EQ(failed.Status, 1);
+    if (earlier)
+      EXPECT_EQ(ReadAll(Path("s.csv")), "earlier\n");
+    else
+      EXPECT_FALSE(fs::exists(Path("s.csv")));
+    for (const auto& entry : fs::directory_iterator(Dir))  // nor a temporary file
+      EXPECT_EQ(entry.path().filename().string().find(".s.csv"), std::string::npos);
+  }
+}
+
+TEST_F(KorvaneDemod, ReadsStandardInputPipesAndFifosToTheirEnd) {
+  const std::string a = Quote(Path("a.wav")), demod = Quote(KORVANE_DEMOD_PATH), fifo = Path("fifo");
+  const std::string digits = EngineDigits(Path("a.wav"), false) + "\n";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string commands[] = {
+      demod + " - <" + a,                       // standard input, a regular file
+      "cat " + a + " | " + demod + " -",        // standard input, a pipe
+      demod + " <(cat " + a + ")",              // process substitution
+      // a FIFO whose writer comes after the program has opened it
+      "{ sleep 0.2; cat " + a + " >" + Quote(fifo) + "; } & " + demod + " " + Quote(fifo) + "; wait",
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const TProcessResult r = Shell(command);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, digits);
+    EXPECT_EQ(r.Err, "");
+  }
+  // A stream with a refused header is said to be one, named as standard input.
+  const TProcessResult r = Shell(demod + " - <" + Quote(Path("stereo.wav")));
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Err.rfind("korvane-demod: standard input: " + std::string(RefusalText), 0), 0u) << r.Err;
+}
+
+TEST_F(KorvaneDemod, AFailedWriteIsAnErrorWithTheSystemsReason) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Stdout;  // where stdout goes
+    std::string Message;
+  };
+  const std::string a = Path("a.wav"), full = "korvane-demod: write error: No space left on device\n";
+  const Case cases[] = {
+      {{a}, "/dev/full", full},
+      {{"--json", a}, "/dev/full", full},
+      {{a, a}, "/dev/full", full},
+      {{"--help"}, "/dev/full", full},
+      {{"--version"}, "/dev/full", full},
+      {{"--symbols", "/dev/full", a}, "/dev/null", "korvane-demod: /dev/full: write error: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args, c.Stdout);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, c.Message);
+  }
+}
+
+TEST_F(KorvaneDemod, WarnsOfSettingsItCannotUseWellAndKeepsTheDigits) {
+  struct Case {
+    TRunFields Fields;
+    std::string Warning;
+  };
+  const Case cases[] = {
+      {{"1800", "0", "400", 0}, "warning: the symbol rate 0 Bd cannot be received"},
+      {{"1800", "9000", "400", 0}, "warning: the symbol rate 9000 Bd is above the sample rate (8000 Hz)"},
+      {{"4100", "200", "100", 0}, "warning: the carrier 4100 Hz is above half the sample rate (4000 Hz)"},
+      {{"3900", "200", "400", 0}, "warning: the receive band reaches 4100 Hz (carrier + band/2)"},
+  };
+  const std::string a = Path("a.wav");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Warning);
+    const TProcessResult r =
+        Run(KORVANE_DEMOD_PATH, {"--freq", c.Fields.Freq, "--rate", c.Fields.Rate, "--band", c.Fields.Band, a});
+    EXPECT_EQ(r.Err.rfind("korvane-demod: " + a + ": " + c.Warning, 0), 0u) << r.Err;
+    // What the window would give: the same digits, or the same fault.
+    try {
+      const std::string digits = EngineDigits(a, false, c.Fields);
+      EXPECT_EQ(r.Status, 0) << r.Err;
+      EXPECT_EQ(r.Out, digits + "\n");
+    } catch (const std::exception& e) {
+      EXPECT_EQ(r.Status, 1);
+      EXPECT_NE(r.Err.find(std::string(": ") + e.what() + "\n"), std::string::npos) << r.Err;
+    }
+  }
+  EXPECT_EQ(Run(KORVANE_DEMOD_PATH, {a}).Err, "");  // the defaults are fine
+}
+
+TEST_F(KorvaneDemod, JsonStaysValidForNamesThatAreNotUtf8) {
+  const std::string bad = Path("bad\xff\xfe.wav");
+  fs::copy_file(Path("a.wav"), bad, fs::copy_options::overwrite_existing);
+  for (const std::string& file : {bad, Path("missing\xc3.wav")}) {
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--json", file});
+    const nlohmann::json j = nlohmann::json::parse(r.Out);  // throws on invalid UTF-8
+    const std::string shown = j["file"];
+    EXPECT_EQ(shown.substr(shown.size() - 4), ".wav");
+    EXPECT_NE(shown.find("\xef\xbf\xbd"), std::string::npos);  // U+FFFD in place of the stray bytes
+    EXPECT_EQ(j["status"], r.Status);
+  }
+}
+
+// A WAV header for a stereo 16-bit recording at rate, then the samples.
+std::vector<unsigned char> StereoWav(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right, std::uint32_t rate) {
+  std::vector<std::int16_t> frames;
+  for (std::size_t i = 0; i < left.size(); ++i) frames.insert(frames.end(), {left[i], right[i]});
+  std::vector<unsigned char> b = WavBytes(frames);
+  const std::uint32_t fields[][2] = {{22, 2}, {24, rate}, {28, rate * 4}, {32, 4}};
+  for (const auto& [at, value] : fields)
+    for (std::uint32_t k = 0; k < (at == 22 || at == 32 ? 2u : 4u); ++k) b[at + k] = static_cast<unsigned char>(value >> (8 * k));
+  return b;
+}
+
+// --resample: a canonical file reads as without it; a 48 kHz stereo file of
+// the same signal decodes as the 8000 Hz one, from a file or standard input;
+// a recording loud enough to clip after the filter says how many samples.
+TEST_F(KorvaneDemod, ResampleReadsOtherRecordings) {
+  constexpr double kMaxDifferentDigits = 0.01;  // of the digits decided; the band limit rounds the phase jumps
+  const std::string a = Path("a.wav");
+  const TProcessResult plain = Run(KORVANE_DEMOD_PATH, {a});
+  const TProcessResult resampled = Run(KORVANE_DEMOD_PATH, {"--resample", a});
+  EXPECT_EQ(resampled.Status, 0);
+  EXPECT_EQ(resampled.Out, plain.Out);
+  EXPECT_EQ(resampled.Err, "");
+
+  TPskSettings s;
+  s.SampleCount = 3 * 8000;
+  s.EsN0dB = 25.0;
+  s.Seed = 9;
+  WriteWav(Path("native.wav"), GeneratePsk(s).Samples);
+  s.SampleRate = 48000.0;
+  s.SampleCount = 3 * 48000;
+  const TPskSignal high = GeneratePsk(s);
+  const std::vector<unsigned char> wav = StereoWav(high.Samples, high.Samples, 48000);
+  std::ofstream(Path("high.wav"), std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  const std::string want = EngineDigits(Path("native.wav"), false);
+  for (const std::string& input : {Path("high.wav"), std::string("-")}) {
+    SCOPED_TRACE(input);
+    const TProcessResult r = Shell(Quote(KORVANE_DEMOD_PATH) + " --resample " + Quote(input) + " <" + Quote(Path("high.wav")));
+    EXPECT_EQ(r.Status, 0);
+    ASSERT_EQ(r.Out.size(), want.size() + 1) << r.Err;
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) different += r.Out[i] != want[i];
+    EXPECT_LE(static_cast<double>(different), kMaxDifferentDigits * static_cast<double>(want.size()));
+  }
+
+  s.Amplitude = 32767.0;
+  s.EsN0dB.reset();
+  const TPskSignal loud = GeneratePsk(s);
+  const std::vector<unsigned char> loudWav = StereoWav(loud.Samples, loud.Samples, 48000);
+  std::ofstream(Path("loud.wav"), std::ios::binary).write(reinterpret_cast<const char*>(loudWav.data()), static_cast<std::streamsize>(loudWav.size()));
+  const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--resample", Path("loud.wav")});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Err.find(": warning: "), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(" samples clipped to the 16-bit range while converting to 8000 Hz\n"), std::string::npos) << r.Err;
 }
 
 TEST(KorvaneGen, RejectsBadOptionsAndWritesTheDigits) {

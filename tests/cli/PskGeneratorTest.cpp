@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/gen/PskGenerator.h"
@@ -123,6 +124,46 @@ TEST(PskGenerator, RejectsImpossibleSettings) {
   bad[5].CarrierHz = NAN;
   bad[6].EsN0dB = INFINITY;
   for (const TPskSettings& s : bad) EXPECT_THROW(GeneratePsk(s), std::invalid_argument);
+}
+
+// FNV-1a over the samples (low byte first) and then the digits.
+std::uint64_t Checksum(const TPskSignal& sig) {
+  std::uint64_t h = 0xCBF29CE484222325ULL;
+  auto mix = [&h](unsigned char b) { h = (h ^ b) * 0x100000001B3ULL; };
+  for (std::int16_t v : sig.Samples) {
+    mix(static_cast<unsigned char>(static_cast<std::uint16_t>(v) & 0xFF));
+    mix(static_cast<unsigned char>(static_cast<std::uint16_t>(v) >> 8));
+  }
+  for (char d : sig.Digits) mix(static_cast<unsigned char>(d));
+  return h;
+}
+
+// The 16-bit signal of the original generator, pinned: new options must
+// leave every sample and digit of the default settings as they were.
+TEST(PskGenerator, DefaultSettingsKeepTheirSamplesAndDigits) {
+  struct Case {
+    int Phases;
+    double Rate;
+    std::optional<double> EsN0;
+    double OffsetHz;
+    double PhaseDeg;
+    std::uint64_t Seed;
+    std::uint64_t Expected;
+  };
+  const Case cases[] = {
+      {2, 200.0, std::nullopt, 0.0, 0.0, 1, 10080581827463298115ULL},
+      {4, 200.0, 20.0, 0.0, 0.0, 7, 10472952707013045730ULL},
+      {8, 150.7, 6.0, 13.5, 30.0, 3, 12022468004732774443ULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Phases << " phases, " << c.Rate << " Bd, seed " << c.Seed);
+    TPskSettings s = Settings(c.Phases, c.Rate, 80000);
+    s.EsN0dB = c.EsN0;
+    s.OffsetHz = c.OffsetHz;
+    s.InitialPhaseDeg = c.PhaseDeg;
+    s.Seed = c.Seed;
+    EXPECT_EQ(Checksum(GeneratePsk(s)), c.Expected);
+  }
 }
 
 TEST(WavFile, CanonicalHeaderThenLittleEndianSamples) {

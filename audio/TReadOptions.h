@@ -1,0 +1,23 @@
+#pragma once
+// What the user told the reader about a recording; everything else comes
+// from the file itself.
+
+#include <optional>
+#include <string>
+
+// The sample rates the receivers take, Hz.
+inline constexpr double MinSampleRate = 4000.0;
+inline constexpr double MaxSampleRate = 192000.0;
+
+struct TReadOptions {
+  // 1-based channel to read (1 = left); 0: a mono file's one channel, a
+  // stereo file's mean.
+  int Channel = 0;
+  // A two-channel file is complex baseband: channel 1 = I, channel 2 = Q.
+  bool Iq = false;
+  // Hz, for raw I/Q, which carries none; a file that states its own must agree.
+  std::optional<double> SampleRate;
+  // "cf32", "cs16", "cu8" or a SigMF datatype, for raw I/Q whose name does
+  // not say (a pipe); empty: by the name.
+  std::string RawType;
+};

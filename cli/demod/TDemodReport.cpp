@@ -1,0 +1,37 @@
+#include "TDemodReport.h"
+
+#include <algorithm>
+
+#include "JsonSummary.h"
+
+TDemodReport::TDemodReport(TProgressBar& bar, TStdout& out, const TDemodSettings& settings, bool json,
+                           bool several)
+    : Bar_(bar), Out_(out), Settings_(settings), Json_(json), Several_(several) {}
+
+bool TDemodReport::Add(const std::string& file, const TDemodOutcome& o) {
+  Status_ = std::max(Status_, o.Status);
+  const std::string shownFile = file == "-" ? "standard input" : file;
+  for (const std::string& w : o.Warnings) Message(shownFile, "warning: " + w);
+  if (o.Status != ExitOk) Message(o.Subject.empty() ? shownFile : o.Subject, o.Message);
+
+  const std::string prefix = Several_ ? file + ": " : "";
+  std::string line;
+  if (Json_)
+    line = JsonSummary(file, Settings_, o);
+  else if (o.Status == ExitOk)
+    line = prefix + o.ResultLine;
+  else
+    return true;
+  bool written = false;
+  Bar_.WithoutBar([&] { written = Out_.Write(line + '\n'); });
+  if (written && !Json_ && o.Score) {
+    const std::string score = prefix + ScoreLine(*o.Score, Settings_.Score) + '\n';
+    Bar_.WithoutBar([&] { std::fputs(score.c_str(), stderr); });
+  }
+  return written;
+}
+
+void TDemodReport::Message(const std::string& about, const std::string& text) {
+  const std::string line = std::string(DemodProgram) + ": " + about + ": " + text + '\n';
+  Bar_.WithoutBar([&] { std::fputs(line.c_str(), stderr); });
+}

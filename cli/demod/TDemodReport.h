@@ -1,0 +1,34 @@
+#pragma once
+// korvane-demod's ordered report: each file's outcome, in argument order, as
+// the digit line (or JSON object) on stdout and its messages on stderr, with
+// the progress bar kept off every line written. Messages name the program
+// and the file: "korvane-demod: FILE: File not found".
+
+#include <cstdio>
+#include <string>
+
+#include "DemodJob.h"
+#include "TProgressBar.h"
+#include "TStdout.h"
+
+class TDemodReport {
+ public:
+  // json: a JSON object per file instead of the digit lines; several: more
+  // than one file, so each digit line starts with the file's name.
+  TDemodReport(TProgressBar& bar, TStdout& out, const TDemodSettings& settings, bool json, bool several);
+
+  // Reports one file's outcome; false once stdout can take no more.
+  bool Add(const std::string& file, const TDemodOutcome& outcome);
+  // The job's exit status: the worst of the files'.
+  int Status() const noexcept { return Status_; }
+
+ private:
+  void Message(const std::string& about, const std::string& text);
+
+  TProgressBar& Bar_;               // kept off every line
+  TStdout& Out_;                    // results, every write checked
+  const TDemodSettings& Settings_;  // for the JSON summary and the score line
+  bool Json_;                       // JSON objects instead of digit lines
+  bool Several_;                    // digit lines start with "FILE: "
+  int Status_ = ExitOk;             // worst status so far
+};

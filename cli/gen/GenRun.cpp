@@ -1,0 +1,68 @@
+#include "GenRun.h"
+
+#include <complex>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TCanonicalWavSink.h"
+#include "TOutputFile.h"
+#include "TPskSource.h"
+#include "TRawCf32Sink.h"
+#include "TSndfileSink.h"
+
+namespace {
+
+constexpr std::size_t BlockFrames = 4096;
+
+// The receiver's own format: what the generator wrote before it knew others.
+bool IsCanonical(const TGenJob& job) {
+  return job.Format == TGenFormat::Wav16 && job.Channels == 1 && job.Signal.SampleRate == GenSampleRate &&
+         !job.Signal.Iq;
+}
+
+std::unique_ptr<TSampleSink> MakeSink(const TGenJob& job, TOutputFile& out, std::int64_t frames) {
+  if (IsCanonical(job)) return std::make_unique<TCanonicalWavSink>(out, static_cast<std::uint64_t>(frames));
+  if (job.Format == TGenFormat::Cf32) return std::make_unique<TRawCf32Sink>(out);
+  return std::make_unique<TSndfileSink>(out, job.Format, job.Channels, static_cast<int>(job.Signal.SampleRate));
+}
+
+}  // namespace
+
+void RunGenJob(const TGenJob& job) {
+  TPskSource source(job.Signal);
+  TOutputFile recording(job.Output);
+  std::optional<TOutputFile> digitsFile;
+  if (!job.DigitsPath.empty()) digitsFile.emplace(job.DigitsPath);
+  const std::unique_ptr<TSampleSink> sink = MakeSink(job, recording, source.TotalSamples());
+
+  const auto channels = static_cast<std::size_t>(job.Channels);
+  std::vector<double> real(job.Signal.Iq ? 0 : BlockFrames);
+  std::vector<std::complex<double>> complex(job.Signal.Iq ? BlockFrames : 0);
+  std::vector<double> frames(BlockFrames * channels);
+  std::string digits;
+  for (;;) {
+    digits.clear();
+    const std::size_t n = job.Signal.Iq ? source.Next(complex, digits) : source.Next(real, digits);
+    if (n == 0) break;
+    for (std::size_t i = 0; i < n; ++i) {
+      double* frame = &frames[i * channels];
+      if (job.Signal.Iq) {
+        frame[0] = complex[i].real();
+        frame[1] = complex[i].imag();
+      } else {
+        // Channels without the signal are silent, so the mean of all
+        // channels keeps the signal-to-noise ratio of the one with it.
+        for (std::size_t c = 0; c < channels; ++c)
+          frame[c] = job.SignalChannel == 0 || c + 1 == static_cast<std::size_t>(job.SignalChannel) ? real[i] : 0.0;
+      }
+    }
+    sink->Write({frames.data(), n * channels});
+    if (digitsFile) digitsFile->Write(digits.data(), digits.size());
+  }
+  sink->Finish();
+  if (digitsFile) digitsFile->Write("\n", 1);
+  recording.Commit();
+  if (digitsFile) digitsFile->Commit();
+}

@@ -1,0 +1,58 @@
+#include "OptionValue.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+void RefuseOptionValue(std::string_view option, std::string_view text, std::string_view allowed) {
+  // Quoted when the value would not show as it is: empty, or with spaces.
+  const bool quote = text.empty() || text.find_first_of(" \t\n\r\f\v") != std::string_view::npos;
+  std::string message(option);
+  message += ' ';
+  if (quote) message += '"';
+  message += text;
+  if (quote) message += '"';
+  message += ": not allowed; give ";
+  message += allowed;
+  throw std::invalid_argument(message);
+}
+
+double ParseRealOption(std::string_view option, std::string_view text, double min, double max, std::string_view allowed) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  // from_chars reads neither a leading '+' nor spaces, nor (in the general
+  // format) hexadecimal; it does read "inf" and "nan", refused below.
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < min || value > max)
+    RefuseOptionValue(option, text, allowed);
+  return value;
+}
+
+std::int64_t ParseWholeOption(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
+                              std::string_view allowed) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, 10);
+  if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max)
+    RefuseOptionValue(option, text, allowed);
+  return value;
+}
+
+std::uint64_t ParseUnsignedOption(std::string_view option, std::string_view text, std::string_view allowed) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, 10);
+  if (text.empty() || ec != std::errc() || ptr != end) RefuseOptionValue(option, text, allowed);
+  return value;
+}
+
+std::size_t ParseWordOption(std::string_view option, std::string_view text, std::initializer_list<std::string_view> words,
+                            std::string_view allowed) {
+  std::size_t index = 0;
+  for (std::string_view w : words) {
+    if (w == text) return index;
+    ++index;
+  }
+  RefuseOptionValue(option, text, allowed);
+}
