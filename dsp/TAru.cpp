@@ -36,13 +36,13 @@ void GainsSse2(double level, const double* m, double* a, double* b, std::int32_t
 }  // namespace
 
 void TAru::ProcessBlock(const double* x, double* I, double* Q, std::int32_t n) noexcept {
-  Hilbert_.ProcessBlock(x, I, Q, n);
   const bool wide = CpuLevel() != TCpuLevel::Sse2;
   double* m = Magnitude_.data();
   for (std::int32_t done = 0; done < n; done += kChunk) {
     const std::int32_t count = n - done < kChunk ? n - done : kChunk;
     double* a = I + done;
     double* b = Q + done;
+    Hilbert_.ProcessBlock(x + done, a, b, count);
     (wide ? MagnitudesAvx2 : MagnitudesSse2)(a, b, m, count);
     for (std::int32_t i = 0; i < count; ++i) m[i] = Smoother_.Filter(m[i]);
     (wide ? GainsAvx2 : GainsSse2)(Level_, m, a, b, count);

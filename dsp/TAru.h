@@ -25,10 +25,10 @@ class TAru {
     Scale(a, b, I, Q);
   }
 
-  // The same as Process(x[i], I[i], Q[i]) for i = 0 .. n-1, bit for bit: the
-  // Hilbert transformer's block form, then per chunk the magnitudes across
-  // the vector lanes, the smoother sample by sample, and the gains across
-  // the lanes again. x may be the same array as I or Q (I and Q must differ).
+  // The same as Process(x[i], I[i], Q[i]) for i = 0 .. n-1, bit for bit: per
+  // chunk the Hilbert transformer's block form, the magnitudes across the
+  // vector lanes, the smoother sample by sample, and the gains across the
+  // lanes again. x may be the same array as I or Q (I and Q must differ).
   void ProcessBlock(const double* x, double* I, double* Q, std::int32_t n) noexcept;
 
   double Level() const noexcept { return Level_; }
@@ -46,7 +46,9 @@ class TAru {
     Q = b * g;
   }
 
-  static constexpr std::int32_t kChunk = 1024;  // samples per pass of ProcessBlock
+  // Samples per pass of ProcessBlock: short, so that the smoother's chain of
+  // one chunk overlaps the vector passes around it.
+  static constexpr std::int32_t kChunk = 64;
 
   double Level_;       // the magnitude the output is scaled to
   THilbert Hilbert_;   // makes the analytic pair
