@@ -127,12 +127,13 @@ void TReceiverTail::AheadOne(std::int32_t k) noexcept {
   AheadTo_ = k + 1;
 }
 
+template <bool Quiet>
 [[gnu::always_inline]] inline bool TReceiverTail::FollowStep(TFollowState& f, double mag, double& clockCorr) const noexcept {
   const double env = Env_.Section(Env_.Section(mag, f.Env[0], f.Env[1]), f.Env[2], f.Env[3]);
   // Only an upward crossing through zero flips the wave; touching 0 is none.
   if (env > f.PrevEnv && env * f.PrevEnv < 0) f.Square = -f.Square;
   f.PrevEnv = env;
-  return f.Clock.Step(f.Square, clockCorr);
+  return Quiet ? f.Clock.StepQuietly(f.Square, clockCorr) : f.Clock.Step(f.Square, clockCorr);
 }
 
 [[gnu::always_inline]] inline std::int32_t TReceiverTail::NextStrobeFast() noexcept {
@@ -147,7 +148,7 @@ void TReceiverTail::AheadOne(std::int32_t k) noexcept {
     const std::int32_t stop = next + 4 < AheadTo_ ? next + 4 : AheadTo_;
     for (; next < stop; ++next) {
       double clockCorr;
-      if (FollowStep(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
         const std::size_t at = static_cast<std::size_t>(next);
         Mixed_ = TComplex{Re_[at], Im_[at]};
         ClockCorr_ = clockCorr;
@@ -189,7 +190,7 @@ std::int32_t TReceiverTail::NextStrobePlain() noexcept {
     if (AheadTo_ == Next_) AheadOne(Next_);
     const std::size_t at = static_cast<std::size_t>(Next_);
     double clockCorr;
-    if (FollowStep(Follow_, Mag_[at], clockCorr)) {
+    if (FollowStep<false>(Follow_, Mag_[at], clockCorr)) {
       Mixed_ = TComplex{Re_[at], Im_[at]};
       ClockCorr_ = clockCorr;
       return Next_++;

@@ -97,6 +97,8 @@ class TReceiverTail {
   void Ahead(std::int32_t k, std::int32_t count) noexcept;
   // The ahead part's state after sample k of this block (k = -1: before the block).
   const TAheadState& AheadAfter(std::int32_t k) const noexcept;
+  // Quiet: the clock's TTaktSync::StepQuietly (fast form), else its Step.
+  template <bool Quiet>
   bool FollowStep(TFollowState& f, double mag, double& clockCorr) const noexcept;
 
   TGenSinCosUpr Gen_;  // oscillator design
