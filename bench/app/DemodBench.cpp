@@ -25,6 +25,7 @@
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
 #include "cli/demod/DemodJob.h"
+#include "cli/demod/TCliHost.h"
 #include "cli/gen/PskGenerator.h"
 #include "fourier/Fourier.h"
 
@@ -81,20 +82,6 @@ void BM_DemodFile(benchmark::State& state) {
 }
 BENCHMARK(BM_DemodFile)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
-// A host that only answers the check box.
-class TQuietHost : public TRunHost {
- public:
-  explicit TQuietHost(bool tracking) : Tracking_(tracking) {}
-  bool CarrierTrackingOn() override { return Tracking_; }
-  void SetCarrierLamp(TColor) override {}
-  void SetClockLamp(TColor) override {}
-  void ClearResult() override {}
-  void AppendResultLine(const std::string&) override {}
-
- private:
-  bool Tracking_;
-};
-
 // The engine's run alone: range(0) 1 for the plain reference form, range(1)
 // 1 for carrier tracking.
 void BM_DemodRun(benchmark::State& state) {
@@ -108,7 +95,7 @@ void BM_DemodRun(benchmark::State& state) {
   TRunFields fields;
   fields.ModulIndex = 1;
   for (auto _ : state) {
-    TQuietHost host(state.range(1) != 0);
+    TCliHost host(state.range(1) != 0, {}, nullptr);  // the command line's host, as korvane-demod runs it
     const TRunResult result = RunDemodulation(recording, fields, host, nullptr, form);
     benchmark::DoNotOptimize(result.Text.data());
   }
