@@ -58,7 +58,6 @@ void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n,
     Mag_.resize(N_);
     States_.resize(N_);
   }
-  FreqCorr_ = freqCorr;
   Step_ = Gen_.Step(freqCorr);
   Next_ = 0;
   AheadTo_ = 0;
@@ -200,7 +199,6 @@ std::int32_t TReceiverTail::NextStrobePlain() noexcept {
 }
 
 void TReceiverTail::SetFreqCorr(double freqCorr) noexcept {
-  FreqCorr_ = freqCorr;
   const double step = Gen_.Step(freqCorr);
   if (step == Step_) return;
   Step_ = step;

@@ -50,7 +50,8 @@ class TReceiverTail {
                 const TTaktSync& clock);
 
   // Starts a block: the gain control's outputs I[0..n-1], Q[0..n-1] (kept
-  // by pointer until the next BeginBlock) and the carrier correction in force.
+  // by pointer until the next BeginBlock) and the carrier correction in
+  // force. Grows the buffers when the block is longer than any before.
   void BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr);
 
   // Runs on to the next strobe: its index in the block, or -1 at the end of
@@ -108,8 +109,7 @@ class TReceiverTail {
   const double* I_ = nullptr;  // this block's gain-control outputs
   const double* Q_ = nullptr;
   std::int32_t N_ = 0;         // samples in this block
-  double FreqCorr_ = 0.0;      // carrier correction in force
-  double Step_ = 0.0;          // the oscillator's phase advance for it
+  double Step_ = 0.0;          // the oscillator's phase advance for the carrier correction in force
 
   std::int32_t Next_ = 0;    // next sample for the following part
   std::int32_t AheadTo_ = 0; // the ahead part has computed samples [Next_, AheadTo_)
