@@ -14,14 +14,14 @@ TCpuLevel Detect() noexcept {
   return TCpuLevel::Sse2;
 }
 
-const TCpuLevel kDetected = Detect();
 std::atomic<int> gCap{static_cast<int>(TCpuLevel::Avx512)};
 
 }  // namespace
 
 TCpuLevel CpuLevel() noexcept {
+  // Asked once, on first use (safe from any static initialiser or thread).
+  static const int detected = static_cast<int>(Detect());
   const int cap = gCap.load(std::memory_order_relaxed);
-  const int detected = static_cast<int>(kDetected);
   return static_cast<TCpuLevel>(cap < detected ? cap : detected);
 }
 
