@@ -15,3 +15,13 @@ TCpuLevel CpuLevel() noexcept;
 // Caps the level (for tests that compare every level on one machine);
 // returns the previous cap. The cap starts at Avx512.
 TCpuLevel LimitCpuLevel(TCpuLevel cap) noexcept;
+
+// The attribute that compiles one function for a level (x86 only; elsewhere
+// the level is always Sse2 and these functions are never called).
+#if defined(__x86_64__) || defined(__i386__)
+#define KORVANE_TARGET_AVX2 [[gnu::target("avx2")]]
+#define KORVANE_TARGET_AVX512 [[gnu::target("avx2,avx512f,avx512vl")]]
+#else
+#define KORVANE_TARGET_AVX2
+#define KORVANE_TARGET_AVX512
+#endif

@@ -78,7 +78,7 @@ void SumSse2(const double* line, const std::int32_t* offset, const double* coef,
   SumLanes<2>(line, offset, coef, count, out, m);
 }
 
-[[gnu::target("avx2")]] void SumAvx2(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count, double* out,
+KORVANE_TARGET_AVX2 void SumAvx2(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count, double* out,
                                      std::int32_t m) noexcept {
   SumLanes<4>(line, offset, coef, count, out, m);
 }

@@ -23,13 +23,13 @@ namespace {
 }
 
 void MagnitudesSse2(const double* a, const double* b, double* m, std::int32_t n) noexcept { Magnitudes(a, b, m, n); }
-[[gnu::target("avx2")]] void MagnitudesAvx2(const double* a, const double* b, double* m, std::int32_t n) noexcept {
+KORVANE_TARGET_AVX2 void MagnitudesAvx2(const double* a, const double* b, double* m, std::int32_t n) noexcept {
   Magnitudes(a, b, m, n);
 }
 void GainsSse2(double level, const double* m, double* a, double* b, std::int32_t n) noexcept {
   Gains(level, m, a, b, n);
 }
-[[gnu::target("avx2")]] void GainsAvx2(double level, const double* m, double* a, double* b, std::int32_t n) noexcept {
+KORVANE_TARGET_AVX2 void GainsAvx2(double level, const double* m, double* a, double* b, std::int32_t n) noexcept {
   Gains(level, m, a, b, n);
 }
 

@@ -167,8 +167,8 @@ template <bool Quiet>
 // the whole state in them.
 struct TReceiverTailKernels {
   static std::int32_t Sse2(TReceiverTail& t) noexcept { return t.NextStrobeFast(); }
-  [[gnu::target("avx2")]] static std::int32_t Avx2(TReceiverTail& t) noexcept { return t.NextStrobeFast(); }
-  [[gnu::target("avx2,avx512f,avx512vl")]] static std::int32_t Avx512(TReceiverTail& t) noexcept {
+  KORVANE_TARGET_AVX2 static std::int32_t Avx2(TReceiverTail& t) noexcept { return t.NextStrobeFast(); }
+  KORVANE_TARGET_AVX512 static std::int32_t Avx512(TReceiverTail& t) noexcept {
     return t.NextStrobeFast();
   }
 };
