@@ -74,18 +74,20 @@ template <int W>
   }
 }
 
-void SumSse2(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count, double* out, std::int32_t m) noexcept {
+void SumSse2(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count, double* out,
+             std::int32_t m) noexcept {
   SumLanes<2>(line, offset, coef, count, out, m);
 }
 
-KORVANE_TARGET_AVX2 void SumAvx2(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count, double* out,
-                                     std::int32_t m) noexcept {
+KORVANE_TARGET_AVX2 void SumAvx2(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count,
+                                 double* out, std::int32_t m) noexcept {
   SumLanes<4>(line, offset, coef, count, out, m);
 }
 
 }  // namespace
 
-void Sum(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count, double* out, std::int32_t m) noexcept {
+void Sum(const double* line, const std::int32_t* offset, const double* coef, std::int32_t count, double* out,
+         std::int32_t m) noexcept {
   // Eight lanes (AVX-512) made these blocks faster on their own but the
   // whole run slower (about 5 %, bench_demod): the processor's clock drops
   // while 512-bit arithmetic runs, and the rest of the chain pays for it.

@@ -36,7 +36,8 @@ TReceiverTail::TReceiverTail(const TGenSinCosUpr& gen, const TIirLPF& lpfI, cons
                            lpfI.A2() == lpfQ.A2() && lpfI.B0() == lpfQ.B0() && lpfI.B1() == lpfQ.B1() &&
                            lpfI.Gain() == lpfQ.Gain();
   if (!sameLowPass || env.Sections() != 2)
-    throw std::invalid_argument("TReceiverTail: needs two-section low-pass filters of one design and a two-section envelope filter");
+    throw std::invalid_argument(
+        "TReceiverTail: needs two-section low-pass filters of one design and a two-section envelope filter");
   Ahead_.Phase = gen.Phase();
   for (int section = 0; section < 2; ++section) {
     for (int back = 1; back <= 2; ++back) {
@@ -127,7 +128,8 @@ void TReceiverTail::AheadOne(std::int32_t k) noexcept {
 }
 
 template <bool Quiet>
-[[gnu::always_inline]] inline bool TReceiverTail::FollowStep(TFollowState& f, double mag, double& clockCorr) const noexcept {
+[[gnu::always_inline]] inline bool TReceiverTail::FollowStep(TFollowState& f, double mag,
+                                                             double& clockCorr) const noexcept {
   const double env = Env_.Section(Env_.Section(mag, f.Env[0], f.Env[1]), f.Env[2], f.Env[3]);
   // Only an upward crossing through zero flips the wave; touching 0 is none.
   if (env > f.PrevEnv && env * f.PrevEnv < 0) f.Square = -f.Square;

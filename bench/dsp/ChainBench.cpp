@@ -95,7 +95,8 @@ class TChain {
   TTaktSync ClockSync;
   TIIRFilter1 EnvFilter;
   TPSKDecoder Decoder;
-  TReceiverTail FastTail{CarrierGen, LpfI, LpfQ, EnvFilter, ClockSync};  // the fast form's own copy of the chain's state
+  // The fast form, with its own copy of the chain's state.
+  TReceiverTail FastTail{CarrierGen, LpfI, LpfQ, EnvFilter, ClockSync};
   double FreqCorr = 0.0;  // carrier loop correction, held at 0
   double PrevEnv = 0.0;
   double Square = 1.0;
@@ -158,7 +159,8 @@ void BM_ChainAfterGainControl(benchmark::State& state) {
   std::size_t pos = 0;
   for (auto _ : state) {
     if (pos + kBlock > n) pos = 0;
-    for (std::int32_t k = 0; k < kBlock; ++k) chain.Tail(I[pos + static_cast<std::size_t>(k)], Q[pos + static_cast<std::size_t>(k)]);
+    for (std::int32_t k = 0; k < kBlock; ++k)
+      chain.Tail(I[pos + static_cast<std::size_t>(k)], Q[pos + static_cast<std::size_t>(k)]);
     pos += kBlock;
     benchmark::DoNotOptimize(chain.PrevEnv);
   }

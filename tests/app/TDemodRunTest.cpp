@@ -257,7 +257,8 @@ TEST_F(RunTest, TheFastFormMatchesThePlainReference) {
       {4, -5.0, true, true},  {8, 0.0, false, false}, {8, 3.0, true, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Phases << " phases, offset " << c.OffsetHz << (c.Tracking ? ", tracking" : ""));
+    SCOPED_TRACE(testing::Message() << c.Phases << " phases, offset " << c.OffsetHz
+                                    << (c.Tracking ? ", tracking" : ""));
     const TPskSignal signal = Psk(c.Phases, 3.3, 10.0, c.OffsetHz, 12.0);
     TRunFields fields;
     fields.ModulIndex = c.Phases == 2 ? 0 : c.Phases == 4 ? 1 : 2;

@@ -93,7 +93,8 @@ std::vector<TStrobe> TailStrobes(const TGainOutputs& in, bool tracking, const st
   double freqCorr = 0.0;
   std::size_t pos = 0;
   for (std::size_t b = 0; pos < in.I.size(); ++b) {
-    const std::int32_t n = std::min<std::int32_t>(lengths[b % lengths.size()], static_cast<std::int32_t>(in.I.size() - pos));
+    const std::int32_t n =
+        std::min<std::int32_t>(lengths[b % lengths.size()], static_cast<std::int32_t>(in.I.size() - pos));
     tail.BeginBlock(&in.I[pos], &in.Q[pos], n, freqCorr);
     for (;;) {
       std::int32_t k = tail.NextStrobe();
