@@ -1,13 +1,16 @@
 #pragma once
-// Reading a recording: the canonical 44-byte WAV header followed directly by
-// 16-bit little-endian mono samples at 8000 Hz. The loader does not walk RIFF
-// chunks; the sample count comes from the file size, not from the header.
+// Reading a recording: a WAV file whose header describes 16-bit mono PCM at
+// 8000 Hz. Acceptance looks only at four header fields at their fixed
+// offsets; the samples are found by walking the RIFF chunks to the `data`
+// chunk (see DecodeRecording for the rules), so that a LIST chunk, a longer
+// `fmt ` chunk or a chunk after the data never reads as samples.
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "TMainState.h"
 
@@ -15,18 +18,33 @@
 extern const char* const RefusalText;  // "Входной файл должен быть в формате:\n\r - моно, 8000 Гц, 16-бит"
 
 // The platform-style file errors: "File not found", "File access denied",
-// "I/O error %d" (with the system's error code), "Out of memory", and a
-// clear message for a file too long for the 32-bit sample count.
+// "I/O error %d" (with the system's error code), "Out of memory", a clear
+// message for a file too long for the 32-bit sample count, and "the file
+// shrank while it was read: N of M samples" (or bytes, while the header and
+// chunks are read) when a read ends before the size taken at the start.
 class EInOutError : public std::runtime_error {
  public:
   EInOutError(const std::string& message, int code) : std::runtime_error(message), Code(code) {}
   int Code;  // the system's error code, 0 where none applies
 };
 
+// A path that names neither a regular file nor a folder (a FIFO, a device,
+// a socket) where only regular files are read: nothing was read from it.
+class ENotRegularFile : public EInOutError {
+ public:
+  ENotRegularFile() : EInOutError("Not a regular file", 0) {}
+};
+
 enum class TLoadOutcome { Accepted, Refused };
 
+// What LoadRecording does with a path that is not a regular file.
+enum class TStreams {
+  Refuse,  // ENotRegularFile: the window, which must never wait on a pipe
+  Read,    // read it as a stream to its end: the command line's pipes and FIFOs
+};
+
 struct TRecording {
-  std::vector<std::int16_t> Samples;
+  TSampleVector Samples;
   std::int32_t SampleCount = 0;
 };
 
@@ -35,17 +53,37 @@ struct TRecording {
 // as whole little-endian words.
 bool HeaderAccepted(const unsigned char (&header)[44]) noexcept;
 
-// Reads the file read-only into `into` (replacing what it held) when its
-// header is accepted; a refused file (wrong header, or 42 bytes or fewer)
-// leaves `into` untouched. Throws EInOutError.
-TLoadOutcome LoadRecording(const std::string& path, TRecording& into);
+// Opens the path read-only without ever blocking (a FIFO without a writer
+// opens at once) and reads it into `into` (replacing what it held) when its
+// header is accepted. A folder is "I/O error 21"; anything else that is not
+// a regular file follows `streams`. A refused file (wrong header, or 42
+// bytes or fewer) or any error leaves `into` untouched. Throws EInOutError.
+TLoadOutcome LoadRecording(const std::string& path, TRecording& into, TStreams streams = TStreams::Refuse);
 
-// The same decision and decoding over the bytes of a whole file held in
-// memory (used by the fuzz target and by tests): size is the file's size.
+// The same from a descriptor the caller opened (standard input, say), read
+// from its current position: a regular file by its size as taken now, with
+// pread; anything else as a stream to its end, waiting for data as any
+// reader of a pipe does. The descriptor stays open.
+TLoadOutcome ReadRecording(int fd, TRecording& into);
+
+// How ReadRecording reads a regular file, as ::pread does. Tests pass one
+// that changes the file between the size being taken and the reads.
+using TReadAt = ssize_t (*)(int fd, void* buffer, std::size_t size, off_t offset);
+TLoadOutcome ReadRecording(int fd, TRecording& into, TReadAt readAt);
+
+// The decision and decoding over the bytes of a whole file held in memory:
+// size is the file's size. Accepted when size > 42 and HeaderAccepted (the
+// first 44 bytes, zeros past the end). The samples start after the `data`
+// chunk's 8-byte header, found by walking the chunks from byte 12 (each
+// chunk's body padded to an even length), and end at the chunk's declared
+// size when that is non-zero and fits in the file, else at the end of the
+// file. Where the walk fails (no "RIFF"/"WAVE", a chunk running past the
+// end, no `data` chunk) the samples are every byte after byte 44; a last odd
+// byte is no sample. A canonical 44-byte header gives exactly its samples.
 TLoadOutcome DecodeRecording(const unsigned char* bytes, std::size_t size, TRecording& into);
 
 // The load handler's state changes: FileName := path and LastDir := its
 // folder (without a trailing separator) whatever the outcome; on acceptance
 // the recording replaces the held one and SampleRate := 8000. A refused or
 // unreadable file leaves the held recording untouched.
-TLoadOutcome OpenRecording(TMainState& state, const std::string& path);
+TLoadOutcome OpenRecording(TMainState& state, const std::string& path, TStreams streams = TStreams::Refuse);

@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "TDefaultInitAllocator.h"
+
+// A recording's samples; growing the array leaves the new samples
+// uninitialised for the loader to read over.
+using TSampleVector = std::vector<std::int16_t, TDefaultInitAllocator<std::int16_t>>;
+
 struct TMainState {
   std::int32_t SampleRate = 0;        // Hz; 8000 once a recording has been accepted
   double CarrierFreq = 0.0;           // Hz, read from the carrier field at each run
   double SymbolRate = 0.0;            // baud, read from the rate field at each run
-  std::vector<std::int16_t> Samples;  // the recording
-  std::int32_t SampleCount = 0;       // samples, from the file size
+  TSampleVector Samples;              // the recording
+  std::int32_t SampleCount = 0;       // samples, from the data chunk (or the file size)
   std::string FileName;               // full path of the file last chosen
   std::string LastDir;                // folder in which the open dialog starts
 };

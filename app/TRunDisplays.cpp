@@ -50,7 +50,7 @@ void TRunDisplays::ClearVector() {
   imVec_.FillRect(0, 0, imVec_.Width(), imVec_.Height());
 }
 
-std::int32_t TRunDisplays::BlockDisplay(const std::vector<std::int16_t>& samples, std::int32_t blockPos,
+std::int32_t TRunDisplays::BlockDisplay(std::span<const std::int16_t> samples, std::int32_t blockPos,
                                         std::int32_t sampleCount, double carrierFreq,
                                         std::int32_t sampleRate) {
   const std::int32_t n = Fourier::FFTSize;

@@ -5,6 +5,7 @@
 // shows them. Also owns the FFT set-up and tear-down of the program.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "fourier/Fourier.h"
@@ -36,7 +37,7 @@ class TRunDisplays {
   // The block display for the block starting at blockPos: windowed FFT of
   // the raw samples, the 512 magnitudes drawn by SpecPlot, the red marker,
   // then imVec's brush yellow. Returns the progress value to show.
-  std::int32_t BlockDisplay(const std::vector<std::int16_t>& samples, std::int32_t blockPos,
+  std::int32_t BlockDisplay(std::span<const std::int16_t> samples, std::int32_t blockPos,
                             std::int32_t sampleCount, double carrierFreq, std::int32_t sampleRate);
   // One yellow pixel at the strobe's (I, Q) point; nothing outside the image.
   void StrobePoint(const TComplex& mixed);

@@ -10,8 +10,8 @@
 
 // Reads every remaining sample into samples, sized once when the file says
 // how long it is, and grown by half as much again when it does not (a pipe).
-template <typename T>
-inline void ReadAll(TAudioReader& reader, std::vector<T>& samples) {
+template <typename T, typename Alloc>
+inline void ReadAll(TAudioReader& reader, std::vector<T, Alloc>& samples) {
   constexpr std::size_t kMinStep = std::size_t{1} << 16;
   const std::int64_t frames = reader.Info().Frames;
   const bool known = frames >= 0;

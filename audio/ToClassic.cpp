@@ -16,7 +16,7 @@ constexpr std::size_t kBlock = std::size_t{1} << 16;  // samples read per step
 
 // Scales, rounds and clips samples onto the end of out, counting the clipped.
 // Returns false at a sample that is not a number.
-bool Append(std::span<const float> samples, std::vector<std::int16_t>& out, std::int64_t& clipped) {
+bool Append(std::span<const float> samples, TSampleVector& out, std::int64_t& clipped) {
   const std::size_t start = out.size();
   out.resize(start + samples.size());
   std::int16_t* to = out.data() + start;
@@ -48,7 +48,7 @@ void CheckCount(const TAudioReader& reader, std::size_t count) {
 TClassicInput ReadClassicRecording(TAudioReader& reader) {
   if (reader.Complex()) throw EAudioError(reader.Name(), "I/Q data, which needs the coherent receiver; this one takes real recordings only");
   TClassicInput result;
-  std::vector<std::int16_t>& samples = result.Recording.Samples;
+  TSampleVector& samples = result.Recording.Samples;
   const bool resample = reader.SampleRate() != ClassicSampleRate;
 
   if (!resample && reader.ExactInt16()) {

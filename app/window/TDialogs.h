@@ -1,6 +1,7 @@
 #pragma once
-// The two modal dialogs the window needs, behind an interface so that tests
-// can answer them without a user: the open-file dialog and the message box.
+// The modal dialogs the window needs, behind an interface so that tests can
+// answer them without a user: the open-file dialog, the message box and the
+// About box.
 
 #include <optional>
 #include <string>
@@ -15,4 +16,6 @@ class TDialogs {
   virtual std::optional<std::string> OpenFile(const std::string& initialDir) = 0;
   // A modal message box with one text and an OK button.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The About box: the program's icon, a title and a text.
+  virtual void ShowAbout(const std::string& title, const std::string& text) = 0;
 };

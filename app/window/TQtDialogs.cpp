@@ -17,3 +17,7 @@ void TQtDialogs::ShowMessage(const std::string& text) {
                   Parent_);
   box.exec();
 }
+
+void TQtDialogs::ShowAbout(const std::string& title, const std::string& text) {
+  QMessageBox::about(Parent_, QString::fromStdString(title), QString::fromStdString(text));
+}

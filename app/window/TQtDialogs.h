@@ -13,6 +13,7 @@ class TQtDialogs : public TDialogs {
 
   std::optional<std::string> OpenFile(const std::string& initialDir) override;
   void ShowMessage(const std::string& text) override;
+  void ShowAbout(const std::string& title, const std::string& text) override;
 
  private:
   QWidget* Parent_;  // owner window of the dialogs

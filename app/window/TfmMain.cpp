@@ -1,16 +1,25 @@
 #include "TfmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
 #include <filesystem>
@@ -18,6 +27,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "KorvaneVersion.h"
 #include "TQtDialogs.h"
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
@@ -69,6 +79,9 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, const 
   auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
   edit->setObjectName(QString::fromUtf8(name));
   edit->setGeometry(left, top, 121, 21);
+  // A file dropped on a field opens it, as anywhere on the window, rather
+  // than typing its name into the field.
+  edit->setAcceptDrops(false);
   return edit;
 }
 
@@ -84,6 +97,25 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, co
 
 }  // namespace
 
+std::string StartFolder(const std::string& programDir, const std::string& dataFromProgram) {
+  namespace fs = std::filesystem;
+  std::error_code error;  // an unreadable folder is one without the demo
+  for (const fs::path& folder : {fs::path(programDir), fs::path(programDir) / dataFromProgram}) {
+    if (fs::is_regular_file(folder / KORVANE_DEMO_NAME, error)) {
+      std::string found = folder.lexically_normal().string();
+      if (found.empty() || found.back() != '/') found += '/';
+      return found;
+    }
+  }
+  return programDir + '/';
+}
+
+std::optional<std::string> DroppedFile(const QMimeData& data) {
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
+  return std::nullopt;
+}
+
 TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
     : QWidget(parent), Dialogs_(std::move(dialogs)), SpecBitmap_(400, 200), VecBitmap_(200, 200) {
   if (!Dialogs_) Dialogs_ = std::make_unique<TQtDialogs>(this);
@@ -92,10 +124,25 @@ TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   move(4, 108);
-  setFixedSize(682, 458);
   setFont(WindowFont());
   setWindowTitle(QString::fromUtf8(CaptionPrefix) + QString::fromUtf8(NoFileNotice));
+  setAcceptDrops(true);
+  // The client area keeps the designed size; the window grows by the menu
+  // bar's height (nothing where the desktop shows menus elsewhere).
+  Client = new QWidget(this);
+  Client->setObjectName(QStringLiteral("Client"));
+  Client->setFixedSize(ClientWidth, ClientHeight);
+  MainMenu = new QMenuBar(this);
+  MainMenu->setObjectName(QStringLiteral("MainMenu"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(MainMenu);
+  layout->addWidget(Client);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   CreateControls();
+  CreateMenus();
+  layout->activate();
   FormCreate();
 }
 
@@ -103,53 +150,53 @@ TfmMain::~TfmMain() = default;
 
 void TfmMain::CreateControls() {
   // In the order of the window's design, which is also the stacking order.
-  imSpec = new TImageView(400, 200, this);
+  imSpec = new TImageView(400, 200, Client);
   imSpec->setObjectName(QStringLiteral("imSpec"));
   imSpec->move(0, 240);
-  imVec = new TImageView(200, 200, this);
+  imVec = new TImageView(200, 200, Client);
   imVec->setObjectName(QStringLiteral("imVec"));
   imVec->move(0, 16);
-  Label1 = MakeLabel(this, "Label1", 208, 0, 107, 13, "Частота несущей, Гц");
-  Label2 = MakeLabel(this, "Label2", 208, 80, 73, 13, "Скорость, Бод");
-  Label3 = MakeLabel(this, "Label3", 208, 120, 56, 13, "Модуляция");
-  Label4 = MakeLabel(this, "Label4", 8, 0, 114, 13, "Векторная диаграмма");
-  Label5 = MakeLabel(this, "Label5", 0, 224, 80, 13, "Спектр сигнала");
-  Label6 = MakeLabel(this, "Label6", 208, 40, 102, 13, "Полоса фильтра, Гц");
-  Label8 = MakeLabel(this, "Label8", 337, 12, 49, 13, "ЗАХВАТ", true);
-  Label9 = MakeLabel(this, "Label9", 400, 0, 122, 13, "Результат демодуляции");
-  Label10 = MakeLabel(this, "Label10", 337, 97, 49, 13, "ЗАХВАТ", true);
+  Label1 = MakeLabel(Client, "Label1", 208, 0, 107, 13, "Частота несущей, Гц");
+  Label2 = MakeLabel(Client, "Label2", 208, 80, 73, 13, "Скорость, Бод");
+  Label3 = MakeLabel(Client, "Label3", 208, 120, 56, 13, "Модуляция");
+  Label4 = MakeLabel(Client, "Label4", 8, 0, 114, 13, "Векторная диаграмма");
+  Label5 = MakeLabel(Client, "Label5", 0, 224, 80, 13, "Спектр сигнала");
+  Label6 = MakeLabel(Client, "Label6", 208, 40, 102, 13, "Полоса фильтра, Гц");
+  Label8 = MakeLabel(Client, "Label8", 337, 12, 49, 13, "ЗАХВАТ", true);
+  Label9 = MakeLabel(Client, "Label9", 400, 0, 122, 13, "Результат демодуляции");
+  Label10 = MakeLabel(Client, "Label10", 337, 97, 49, 13, "ЗАХВАТ", true);
   SetFontColour(Label8, clGray);
   SetFontColour(Label10, clGray);
 
-  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1 = new QProgressBar(Client);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setGeometry(0, 442, 682, 16);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
 
-  edFreq = MakeEdit(this, "edFreq", 208, 16, "1800");
-  edRate = MakeEdit(this, "edRate", 208, 96, "200");
-  btFileOpen = MakeButton(this, "btFileOpen", 229, 163, "Open File");
-  btStart = MakeButton(this, "btStart", 230, 195, "Start Dem");
+  edFreq = MakeEdit(Client, "edFreq", 208, 16, "1800");
+  edRate = MakeEdit(Client, "edRate", 208, 96, "200");
+  btFileOpen = MakeButton(Client, "btFileOpen", 229, 163, "Open File");
+  btStart = MakeButton(Client, "btStart", 230, 195, "Start Dem");
   btStart->setEnabled(false);
   btStart->setDefault(true);
 
-  cbPLL = new QCheckBox(QStringLiteral("АПЧ"), this);
+  cbPLL = new QCheckBox(QStringLiteral("АПЧ"), Client);
   cbPLL->setObjectName(QStringLiteral("cbPLL"));
   cbPLL->setGeometry(339, 32, 49, 17);
 
   // Only the three modulations: a run always has a decision block.
-  cbModul = new QComboBox(this);
+  cbModul = new QComboBox(Client);
   cbModul->setObjectName(QStringLiteral("cbModul"));
   cbModul->setGeometry(208, 136, 121, 21);
   cbModul->setEditable(false);
   cbModul->addItems({QStringLiteral("ФМ2"), QStringLiteral("ФМ4"), QStringLiteral("ФМ8")});
   cbModul->setCurrentIndex(0);
 
-  edBand = MakeEdit(this, "edBand", 208, 56, "400");
+  edBand = MakeEdit(Client, "edBand", 208, 56, "400");
 
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new QPlainTextEdit(Client);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setGeometry(400, 16, 281, 425);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -160,6 +207,7 @@ void TfmMain::CreateControls() {
   // for a million digits; wrapping anywhere lays them out in 0.2 to 0.5 s.
   Memo1->setWordWrapMode(QTextOption::WrapAnywhere);
   Memo1->setReadOnly(true);
+  Memo1->setAcceptDrops(false);  // a dropped file opens, as anywhere on the window
   Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   Memo1->setFocusPolicy(Qt::StrongFocus);
 
@@ -173,6 +221,21 @@ void TfmMain::CreateControls() {
 
   connect(btFileOpen, &QPushButton::clicked, this, [this] { btFileOpenClick(); });
   connect(btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
+}
+
+void TfmMain::CreateMenus() {
+  miHelp = AddMenu("&Справка");
+  miHelp->setObjectName(QStringLiteral("miHelp"));
+  miAbout = AddItem(miHelp, "&О программе", &TfmMain::miAboutClick);
+  miAbout->setObjectName(QStringLiteral("miAbout"));
+}
+
+QMenu* TfmMain::AddMenu(const char* title) { return MainMenu->addMenu(QString::fromUtf8(title)); }
+
+QAction* TfmMain::AddItem(QMenu* menu, const char* text, void (TfmMain::*handler)()) {
+  QAction* action = menu->addAction(QString::fromUtf8(text));
+  connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  return action;
 }
 
 template <class Body>
@@ -201,8 +264,8 @@ void TfmMain::FormCreate() {
   // 4. Both plots (which paint the images black) and the FFT tables.
   Displays_ = std::make_unique<TRunDisplays>(SpecBitmap_, VecBitmap_);
   ShowImages();
-  // 5. The open dialog starts beside the program.
-  State_.LastDir = QCoreApplication::applicationDirPath().toStdString() + '/';
+  // 5. The open dialog starts where the demo recording is.
+  State_.LastDir = StartFolder(QCoreApplication::applicationDirPath().toStdString(), KORVANE_DATA_FROM_PROGRAM);
 }
 
 void TfmMain::FormClose() {
@@ -216,17 +279,44 @@ void TfmMain::btFileOpenClick() {
   Guarded([this] {
     const std::optional<std::string> chosen = Dialogs_->OpenFile(State_.LastDir);
     if (!chosen) return;
-    ProgressBar1->setValue(0);
-    // FileName and LastDir follow the choice whatever the outcome.
-    if (OpenRecording(State_, *chosen) == TLoadOutcome::Accepted) {
-      const std::string name = std::filesystem::path(*chosen).filename().string();
-      setWindowTitle(QString::fromUtf8(CaptionPrefix) + QString::fromStdString(name));
-      btStart->setEnabled(true);
-    } else {
-      Dialogs_->ShowMessage(RefusalText);
-    }
+    LoadChosen(*chosen);
   });
 }
+
+void TfmMain::OpenFile(const std::string& path) {
+  if (Running_ || Closed_) return;
+  Guarded([&] { LoadChosen(std::filesystem::absolute(path).string()); });
+}
+
+void TfmMain::LoadChosen(const std::string& path) {
+  ProgressBar1->setValue(0);
+  // FileName and LastDir follow the choice whatever the outcome.
+  TLoadOutcome outcome;
+  try {
+    outcome = OpenRecording(State_, path);
+  } catch (const ENotRegularFile&) {
+    Dialogs_->ShowMessage(NotRegularFileText + path);
+    return;
+  }
+  if (outcome == TLoadOutcome::Accepted) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    setWindowTitle(QString::fromUtf8(CaptionPrefix) + QString::fromStdString(name));
+    btStart->setEnabled(true);
+  } else {
+    Dialogs_->ShowMessage(RefusalText);
+  }
+}
+
+std::string TfmMain::AboutText() {
+  std::string text = std::string("Korvane ") + KorvaneVersionText +
+                     "\nДемодулятор сигналов ФМ2, ФМ4 и ФМ8 из записей WAV\n\n"
+                     "Лицензия: GPL-3.0-or-later\n(GNU GPL версии 3 или любой более поздней)\n";
+  if (*KORVANE_HOMEPAGE_URL != '\0') text += std::string("Проект: ") + KORVANE_HOMEPAGE_URL + "\n";
+  text += "Описание: man korvane, man korvane-demod, man korvane-gen";
+  return text;
+}
+
+void TfmMain::miAboutClick() { Dialogs_->ShowAbout("О программе", AboutText()); }
 
 void TfmMain::btStartClick() {
   if (Running_ || Closed_) return;
@@ -328,4 +418,17 @@ void TfmMain::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!Running_ && DroppedFile(*event->mimeData())) event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> path = DroppedFile(*event->mimeData());
+  if (Running_ || !path) return;
+  event->acceptProposedAction();
+  // Loaded once the drop has ended: a message box must not hold up the
+  // program the file came from.
+  QMetaObject::invokeMethod(this, [this, file = *path] { OpenFile(file); }, Qt::QueuedConnection);
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The main window: the controls, their start values, and the four handlers
-// (creation, close, open file, start). It draws nothing itself: the engine
-// draws the spectrum and the vector diagram into the two bitmaps held here,
-// and the window copies them to the screen once per block, when the run lets
-// it process its messages.
+// The main window: a menu bar above the client area of the design, the
+// controls, their start values, and the handlers (creation, close, open
+// file, start, the menu's items). It draws nothing itself: the engine draws
+// the spectrum and the vector diagram into the two bitmaps held here, and
+// the window copies them to the screen once per block, when the run lets it
+// process its messages.
 
 #include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "TDialogs.h"
@@ -17,10 +19,14 @@
 #include "app/TRunHost.h"
 #include "plot/TBitmap.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QMimeData;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -29,6 +35,20 @@ class QPushButton;
 // file's name after it.
 inline constexpr const char* CaptionPrefix = "Korvane - demo - ";
 inline constexpr const char* NoFileNotice = "файл не загружен";
+// Shown, followed by the path, for a FIFO, a device or a socket: the window
+// reads only files, and never waits on a pipe.
+inline constexpr const char* NotRegularFileText = "Не обычный файл (канал, устройство или сокет):\n";
+// The size of the client area of the design, below the menu bar.
+inline constexpr int ClientWidth = 682;
+inline constexpr int ClientHeight = 458;
+
+// Where the first open dialog starts: the folder of the demo recording,
+// beside the program in the build tree or in the data folder when installed
+// (programDir/dataFromProgram), else beside the program. With a trailing '/'.
+std::string StartFolder(const std::string& programDir, const std::string& dataFromProgram);
+
+// The file a drop carries: its first local file, if any.
+std::optional<std::string> DroppedFile(const QMimeData& data);
 
 class TfmMain : public QWidget, public TRunHost {
   Q_OBJECT
@@ -44,6 +64,13 @@ class TfmMain : public QWidget, public TRunHost {
   void FormClose();
   void btFileOpenClick();
   void btStartClick();
+  void miAboutClick();
+  // Loads path as the open dialog's choice would (a relative path from the
+  // working folder): the program's file argument and a dropped file. Not
+  // during a run.
+  void OpenFile(const std::string& path);
+  // The text of the About box.
+  static std::string AboutText();
 
   // True while btStartClick is executing.
   bool Running() const noexcept { return Running_; }
@@ -51,6 +78,14 @@ class TfmMain : public QWidget, public TRunHost {
   // The pictures the engine draws into; the image controls show copies.
   const TBitmap& SpecBitmap() const noexcept { return SpecBitmap_; }
   const TBitmap& VecBitmap() const noexcept { return VecBitmap_; }
+
+  // The menu bar and its entries. Further menus are added with AddMenu and
+  // AddItem in CreateMenus.
+  QMenuBar* MainMenu;
+  QMenu* miHelp;     // "Справка"
+  QAction* miAbout;  // "О программе"
+  // The client area, which holds the controls.
+  QWidget* Client;
 
   // The controls, named as in the window's design.
   TImageView* imSpec;
@@ -87,9 +122,16 @@ class TfmMain : public QWidget, public TRunHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
+  void CreateMenus();
+  QMenu* AddMenu(const char* title);
+  QAction* AddItem(QMenu* menu, const char* text, void (TfmMain::*handler)());
+  // The loading steps of the open handler, for a chosen path.
+  void LoadChosen(const std::string& path);
   // Runs a handler's body; an error ends it with a message box.
   template <class Body>
   void Guarded(Body&& body);

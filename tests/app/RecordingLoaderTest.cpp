@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -57,6 +61,59 @@ TBytes Truncated(TBytes bytes, std::size_t size) {
   return bytes;
 }
 
+TBytes Bytes(const std::string& text) { return TBytes(text.begin(), text.end()); }
+
+TBytes Chunk(const char (&id)[5], const TBytes& body, std::uint32_t declared) {
+  TBytes b(8 + body.size(), 0);
+  std::copy_n(id, 4, b.begin());
+  PutWord(b, 4, declared, 4);
+  std::copy(body.begin(), body.end(), b.begin() + 8);
+  return b;
+}
+// A chunk declaring its own size, padded to an even length.
+TBytes Chunk(const char (&id)[5], TBytes body) {
+  const auto size = static_cast<std::uint32_t>(body.size());
+  if (size % 2 != 0) body.push_back(0);
+  return Chunk(id, body, size);
+}
+
+TBytes SampleBytes(const std::vector<std::int16_t>& samples) {
+  TBytes b;
+  for (std::int16_t s : samples) {
+    b.push_back(static_cast<unsigned char>(static_cast<std::uint16_t>(s) & 0xFF));
+    b.push_back(static_cast<unsigned char>(static_cast<std::uint16_t>(s) >> 8));
+  }
+  return b;
+}
+
+// The fmt chunk of 8000 Hz 16-bit mono PCM; extraBytes beyond the usual 16.
+TBytes FmtChunk(std::size_t extraBytes = 0) {
+  TBytes body = Truncated(Wav({}, {}), 36);
+  body.erase(body.begin(), body.begin() + 20);
+  body.resize(16 + extraBytes, 0);
+  return Chunk("fmt ", body);
+}
+
+// "RIFF", a size, the form, then the chunks as given.
+TBytes Riff(const std::vector<TBytes>& chunks, const char (&form)[5] = "WAVE") {
+  TBytes b(12, 0);
+  std::copy_n("RIFF", 4, b.begin());
+  std::copy_n(form, 4, b.begin() + 8);
+  for (const TBytes& c : chunks) b.insert(b.end(), c.begin(), c.end());
+  PutWord(b, 4, static_cast<std::uint32_t>(b.size() - 8), 4);
+  return b;
+}
+
+// What the loader makes of every byte after the canonical header.
+std::vector<std::int16_t> WordsAfterHeader(const TBytes& bytes) {
+  std::vector<std::int16_t> words;
+  for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
+    words.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
+  return words;
+}
+
+std::vector<std::int16_t> Values(const TSampleVector& samples) { return {samples.begin(), samples.end()}; }
+
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,30 +132,104 @@ class LoaderTest : public ::testing::Test {
   // A recording already held, which refusals must leave alone.
   static TRecording Held() { return TRecording{{7, 8, 9}, 3}; }
 
+  // The recording through every way in: the path, the bytes in memory, a
+  // pipe read as a stream, and a descriptor standing after other bytes.
+  std::vector<std::pair<const char*, TRecording>> LoadEveryWay(const TBytes& bytes) {
+    std::vector<std::pair<const char*, TRecording>> loaded;
+    const auto add = [&](const char* way, auto load) {
+      TRecording rec = Held();
+      EXPECT_EQ(load(rec), TLoadOutcome::Accepted) << way;
+      loaded.emplace_back(way, std::move(rec));
+    };
+    add("path", [&](TRecording& rec) { return LoadRecording(Write("every.wav", bytes), rec); });
+    add("memory", [&](TRecording& rec) { return DecodeRecording(bytes.data(), bytes.size(), rec); });
+    add("pipe", [&](TRecording& rec) {
+      int ends[2];
+      EXPECT_EQ(::pipe(ends), 0);
+      // Small enough for the pipe's buffer: written whole before the read.
+      EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      ::close(ends[1]);
+      const TLoadOutcome outcome = ReadRecording(ends[0], rec);
+      ::close(ends[0]);
+      return outcome;
+    });
+    add("descriptor", [&](TRecording& rec) {
+      TBytes prefixed = bytes;
+      prefixed.insert(prefixed.begin(), 5, 0xEE);
+      const int fd = ::open(Write("prefixed.wav", prefixed).c_str(), O_RDONLY);
+      ::lseek(fd, 5, SEEK_SET);
+      const TLoadOutcome outcome = ReadRecording(fd, rec);
+      ::close(fd);
+      return outcome;
+    });
+    return loaded;
+  }
+
   fs::path Dir;
 };
 
-TEST_F(LoaderTest, AcceptedFileGivesItsSamplesFromTheFileSize) {
+TEST_F(LoaderTest, AcceptedFileGivesTheSamplesOfItsDataChunk) {
   const std::vector<std::int16_t> samples = {0, 1, -1, 32767, -32768, 0x1234};
+  const TBytes data = SampleBytes(samples);
+  const TBytes list = Chunk("LIST", Bytes("INFOISFT\x0e\0\0\0Lavf58.76.100\0"));
+  struct TCase {
+    const char* Name;
+    TBytes Bytes;
+    std::vector<std::int16_t> Expected;
+  } cases[] = {
+      {"canonical", Wav({.DataSize = 12}, samples), samples},
+      {"canonical, trailing odd byte", Wav({.DataSize = 12}, samples, 1), samples},
+      {"data size says fewer", Wav({.DataSize = 2}, samples), {0}},
+      {"data size odd", Wav({.DataSize = 5}, samples), {0, 1}},
+      {"data size too large", Wav({.DataSize = 0xFFFFFFFF}, samples), samples},
+      {"data size 0", Wav({.DataSize = 0}, samples), samples},
+      {"LIST chunk before data", Riff({FmtChunk(), list, Chunk("data", data)}), samples},
+      {"18-byte fmt chunk", Riff({FmtChunk(2), Chunk("data", data)}), samples},
+      {"odd chunk padded", Riff({FmtChunk(), Chunk("note", Bytes("abc")), Chunk("data", data)}), samples},
+      {"chunk after data", Riff({FmtChunk(), Chunk("data", data), list}), samples},
+      {"streamed: size 0, chunk after data", Riff({FmtChunk(), Chunk("data", data, 0), Chunk("id3 ", {9, 9})}),
+       [&] {
+         std::vector<std::int16_t> s = samples;
+         s.insert(s.end(), {0x6469, 0x2033, 2, 0, 0x0909});  // "id3 ", its size and body
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const auto& [way, rec] : LoadEveryWay(c.Bytes)) {
+      SCOPED_TRACE(way);
+      EXPECT_EQ(Values(rec.Samples), c.Expected);
+      EXPECT_EQ(rec.SampleCount, static_cast<std::int32_t>(c.Expected.size()));
+    }
+  }
+}
+
+TEST_F(LoaderTest, WhereTheChunkWalkFailsEveryByteAfterTheHeaderIsASample) {
+  const TBytes data = SampleBytes({5, 6, 7});
+  const TBytes head = Riff({FmtChunk(), Chunk("LIST", Bytes("INFOtitle text"))});
   struct TCase {
     const char* Name;
     TBytes Bytes;
   } cases[] = {
-      {"exact", Wav({}, samples)},
-      {"trailing odd byte", Wav({}, samples, 1)},
-      {"data size says fewer", Wav({.DataSize = 2}, samples)},
-      {"data size says more", Wav({.DataSize = 0xFFFFFFFF}, samples)},
+      {"not RIFF", [&] {
+         TBytes b = Riff({FmtChunk(), Chunk("LIST", Bytes("INFOtitle text")), Chunk("data", data)});
+         b[3] = 'X';
+         return b;
+       }()},
+      {"not WAVE", Riff({FmtChunk(), Chunk("LIST", Bytes("INFOtitle text")), Chunk("data", data)}, "AVI ")},
+      {"chunk running past the end", Riff({FmtChunk(), Chunk("LIST", Bytes("INFOtitle text"), 1000), Chunk("data", data)})},
+      {"no data chunk", Riff({FmtChunk(), Chunk("LIST", Bytes("INFOtitle text")), Chunk("junk", data)})},
+      {"data chunk header cut short", Truncated(Riff({FmtChunk(), Chunk("LIST", Bytes("INFOtitle text")), Chunk("data", {})}),
+                                                head.size() + 6)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TRecording rec = Held();
-    ASSERT_EQ(LoadRecording(Write("a.wav", c.Bytes), rec), TLoadOutcome::Accepted);
-    EXPECT_EQ(rec.SampleCount, 6);
-    EXPECT_EQ(rec.Samples, samples);
-
-    TRecording fromMemory = Held();
-    ASSERT_EQ(DecodeRecording(c.Bytes.data(), c.Bytes.size(), fromMemory), TLoadOutcome::Accepted);
-    EXPECT_EQ(fromMemory.Samples, samples);
+    const std::vector<std::int16_t> expected = WordsAfterHeader(c.Bytes);
+    ASSERT_GE(expected.size(), 6u);  // the LIST chunk is read as samples
+    for (const auto& [way, rec] : LoadEveryWay(c.Bytes)) {
+      SCOPED_TRACE(way);
+      EXPECT_EQ(Values(rec.Samples), expected);
+    }
   }
 }
 
@@ -131,7 +262,7 @@ TEST_F(LoaderTest, RefusedFilesLeaveTheHeldRecordingUntouched) {
     TRecording rec = Held();
     EXPECT_EQ(LoadRecording(Write("r.wav", c.Bytes), rec), TLoadOutcome::Refused);
     EXPECT_EQ(rec.SampleCount, 3);
-    EXPECT_EQ(rec.Samples, Held().Samples);
+    EXPECT_EQ(Values(rec.Samples), Values(Held().Samples));
     EXPECT_EQ(DecodeRecording(c.Bytes.data(), c.Bytes.size(), rec), TLoadOutcome::Refused);
   }
 }
@@ -176,7 +307,98 @@ TEST_F(LoaderTest, UnreadablePathsAreInOutErrors) {
     } catch (const EInOutError& e) {
       EXPECT_STREQ(e.what(), c.Message);
     }
-    EXPECT_EQ(rec.Samples, Held().Samples);
+    EXPECT_EQ(Values(rec.Samples), Values(Held().Samples));
+  }
+}
+
+TEST_F(LoaderTest, OnlyRegularFilesAreReadUnlessStreamsAreAsked) {
+  const std::string fifo = (Dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const TBytes wav = Wav({.DataSize = 4}, {1, -2});
+
+  // No writer: opening returns at once, and nothing is read.
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    TRecording rec = Held();
+    EXPECT_THROW(LoadRecording(path, rec), ENotRegularFile);
+    EXPECT_EQ(Values(rec.Samples), Values(Held().Samples));
+  }
+  // Streams: the end of an empty one, the refused header of an endless one.
+  for (const char* device : {"/dev/null", "/dev/zero"}) {
+    SCOPED_TRACE(device);
+    TRecording rec = Held();
+    EXPECT_EQ(LoadRecording(device, rec, TStreams::Read), TLoadOutcome::Refused);
+    EXPECT_EQ(Values(rec.Samples), Values(Held().Samples));
+  }
+
+  // Asked to, the reader waits for the FIFO's writer and reads to its end,
+  // whichever of the two opens first.
+  for (bool writerFirst : {false, true}) {
+    SCOPED_TRACE(writerFirst ? "writer first" : "reader first");
+    std::thread writer([&] {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for the reader
+      ASSERT_GE(fd, 0);
+      for (std::size_t at = 0; at < wav.size(); at += 16)  // in pieces, as a converter writes
+        ASSERT_GT(::write(fd, wav.data() + at, std::min<std::size_t>(16, wav.size() - at)), 0);
+      ::close(fd);
+    });
+    if (writerFirst) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    TRecording rec = Held();
+    EXPECT_EQ(LoadRecording(fifo, rec, TStreams::Read), TLoadOutcome::Accepted);
+    writer.join();
+    EXPECT_EQ(Values(rec.Samples), (std::vector<std::int16_t>{1, -2}));
+  }
+}
+
+// The file under test is truncated to ShrinkTo by the loader's first read at
+// or after ShrinkAt: a seam between the size being taken and the reads.
+std::string ShrinkPath;
+off_t ShrinkAt = 0;
+off_t ShrinkTo = 0;
+bool Shrunk = false;
+ssize_t ShrinkingRead(int fd, void* buffer, std::size_t size, off_t offset) {
+  if (!Shrunk && offset >= ShrinkAt) {
+    Shrunk = true;
+    if (ShrinkTo < 0) {
+      errno = EIO;
+      return -1;
+    }
+    EXPECT_EQ(::truncate(ShrinkPath.c_str(), ShrinkTo), 0);
+  }
+  return ::pread(fd, buffer, size, offset);
+}
+
+TEST_F(LoaderTest, AFileThatShrinksWhileReadIsAnErrorAndChangesNothing) {
+  const std::vector<std::int16_t> samples(1000, 3);
+  struct TCase {
+    off_t At;  // the first read at or after this offset finds the file shrunk
+    off_t To;  // its new size; -1: that read fails instead
+    const char* Message;
+  } cases[] = {
+      {44, 44 + 200, "the file shrank while it was read: 100 of 1000 samples"},
+      {44, 44, "the file shrank while it was read: 0 of 1000 samples"},
+      {44, 45, "the file shrank while it was read: 0 of 1000 samples"},
+      {0, 30, "the file shrank while it was read: 30 of 2044 bytes"},
+      {44, -1, "I/O error 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    ShrinkPath = Write("shrinking.wav", Wav({.DataSize = 2000}, samples));
+    ShrinkAt = c.At;
+    ShrinkTo = c.To;
+    Shrunk = false;
+    const int fd = ::open(ShrinkPath.c_str(), O_RDONLY);
+    TRecording rec = Held();
+    try {
+      ReadRecording(fd, rec, ShrinkingRead);
+      ADD_FAILURE() << "loaded";
+    } catch (const EInOutError& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+    ::close(fd);
+    EXPECT_TRUE(Shrunk);
+    EXPECT_EQ(rec.SampleCount, 3);
+    EXPECT_EQ(Values(rec.Samples), Values(Held().Samples));
   }
 }
 
@@ -204,7 +426,7 @@ TEST_F(LoaderTest, ASampleCountBeyond32BitsIsRefusedNotWrapped) {
   } catch (const EInOutError& e) {
     EXPECT_STREQ(e.what(), "File too large: more than 2147483647 samples");
   }
-  EXPECT_EQ(rec.Samples, Held().Samples);
+  EXPECT_EQ(Values(rec.Samples), Values(Held().Samples));
 }
 
 TEST_F(LoaderTest, OpenRecordingMovesTheFolderWhateverTheOutcome) {
@@ -223,7 +445,7 @@ TEST_F(LoaderTest, OpenRecordingMovesTheFolderWhateverTheOutcome) {
   EXPECT_EQ(state.FileName, bad);
   EXPECT_EQ(state.LastDir, (Dir / "sub").string());
   EXPECT_EQ(state.SampleCount, 4);
-  EXPECT_EQ(state.Samples, (std::vector<std::int16_t>{5, 6, 7, 8}));
+  EXPECT_EQ(Values(state.Samples), (std::vector<std::int16_t>{5, 6, 7, 8}));
 
   EXPECT_THROW(OpenRecording(state, (Dir / "gone" / "x.wav").string()), EInOutError);
   EXPECT_EQ(state.LastDir, (Dir / "gone").string());

@@ -30,7 +30,7 @@ class RunTest : public ::testing::Test {
     TMainState state;
     state.SampleRate = 8000;
     state.SampleCount = static_cast<std::int32_t>(samples.size());
-    state.Samples = std::move(samples);
+    state.Samples.assign(samples.begin(), samples.end());
     return state;
   }
 

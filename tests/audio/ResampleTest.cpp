@@ -109,7 +109,7 @@ TEST_F(ClassicInputTest, RoundsAndCountsTheClipped) {
       {-1.5f, -32768},                 // clipped
   };
   std::vector<float> in;
-  std::vector<std::int16_t> want;
+  TSampleVector want;
   for (const TCase& c : cases) in.push_back(c.In), want.push_back(c.Out);
   const TClassicInput read =
       ReadClassicRecording(WriteSound("loud.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1, in), {});
@@ -160,7 +160,8 @@ TEST_F(ClassicInputTest, ResampledRecordingDecodesAsTheNativeOne) {
   EXPECT_EQ(resampled.Recording.SampleCount, static_cast<std::int32_t>(native.Samples.size()));
   EXPECT_EQ(resampled.Clipped, 0);
 
-  const std::string want = ClassicDigits(TRecording{native.Samples, static_cast<std::int32_t>(native.Samples.size())});
+  const std::string want = ClassicDigits(TRecording{TSampleVector(native.Samples.begin(), native.Samples.end()),
+                                                         static_cast<std::int32_t>(native.Samples.size())});
   const std::string got = ClassicDigits(resampled.Recording);
   ASSERT_EQ(got.size(), want.size());
   ASSERT_GT(want.size(), 500u);

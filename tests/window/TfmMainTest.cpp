@@ -6,15 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUrl>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -25,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "KorvaneVersion.h"
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
 #include "cli/gen/PskGenerator.h"
@@ -45,6 +56,7 @@ class TFakeDialogs : public TDialogs {
   std::deque<std::optional<std::string>> Answers;  // the user's choices, in order; none left: cancel
   std::vector<std::string> InitialDirs;            // where each open dialog started
   std::vector<std::string> Messages;               // the message boxes shown
+  std::vector<std::string> Abouts;                 // the About boxes shown: title, newline, text
 
   std::optional<std::string> OpenFile(const std::string& initialDir) override {
     InitialDirs.push_back(initialDir);
@@ -54,6 +66,7 @@ class TFakeDialogs : public TDialogs {
     return answer;
   }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  void ShowAbout(const std::string& title, const std::string& text) override { Abouts.push_back(title + "\n" + text); }
 };
 
 // A window whose message processing and strobes can be watched.
@@ -216,12 +229,17 @@ TEST_F(WindowTest, StartsWithTheDesignedControls) {
     }
     EXPECT_EQ(TextOf(c.Widget), c.Text);
     EXPECT_EQ(c.Widget->isEnabled(), c.Enabled);
+    EXPECT_EQ(c.Widget->parentWidget(), Form->Client);
   }
 
   EXPECT_EQ(Caption(), std::string(CaptionPrefix) + NoFileNotice);
   EXPECT_EQ(Form->pos(), QPoint(4, 108));
-  EXPECT_EQ(Form->minimumSize(), QSize(682, 458));
-  EXPECT_EQ(Form->maximumSize(), QSize(682, 458));
+  // The designed client area under the menu bar; the window grows by the bar.
+  EXPECT_EQ(Form->Client->geometry(), QRect(0, Form->MainMenu->height(), 682, 458));
+  EXPECT_GT(Form->MainMenu->height(), 10);
+  EXPECT_EQ(Form->MainMenu->geometry(), QRect(0, 0, 682, Form->MainMenu->height()));
+  EXPECT_EQ(Form->minimumSize(), QSize(682, 458 + Form->MainMenu->height()));
+  EXPECT_EQ(Form->maximumSize(), Form->minimumSize());
   EXPECT_TRUE(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(Form->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(Form->btStart->isDefault());
@@ -477,5 +495,157 @@ TEST_F(WindowTest, EnterStartsARunExceptInTheMemo) {
   EXPECT_EQ(Form->Blocks, BlocksFor(Form->State().SampleCount));
   EXPECT_GT(Form->Memo1->toPlainText().size(), 50);
 }
+
+}  // namespace
+
+namespace {
+
+TEST(StartFolder, IsWhereTheDemoRecordingIs) {
+  const fs::path root = fs::temp_directory_path() / "korvane-start-folder";
+  fs::remove_all(root);
+  const auto demoIn = [](const fs::path& folder) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "demo-psk4.wav") << "demo";
+  };
+  demoIn(root / "build");                          // the build tree: beside the program
+  fs::create_directories(root / "usr" / "bin");    // installed: under share/korvane
+  demoIn(root / "usr" / "share" / "korvane");
+  fs::create_directories(root / "bare" / "bin");   // neither: beside the program
+  demoIn(root / "bare" / "korvane");               // not where an installation puts it
+  struct Case {
+    fs::path Program;
+    fs::path Expected;
+  } cases[] = {
+      {root / "build", root / "build"},
+      {root / "usr" / "bin", root / "usr" / "share" / "korvane"},
+      {root / "bare" / "bin", root / "bare" / "bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Program.string());
+    EXPECT_EQ(StartFolder(c.Program.string(), "../share/korvane"), c.Expected.string() + "/");
+  }
+  fs::remove_all(root);
+}
+
+// A file given at start or dropped: the open dialog's rules and messages.
+TEST_F(WindowTest, OpensAFileGivenByPathAsTheDialogWould) {
+  const std::string good = WritePsk("good.wav", 2, 0.5);
+  const std::string refused = WriteBytes("stereo.wav", std::vector<unsigned char>(100, 0));
+  const std::string fifo = (Dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string accepted = std::string(CaptionPrefix) + "good.wav";
+  struct Case {
+    std::string Path;
+    std::string Message;  // none: accepted
+    std::string Caption;
+  } cases[] = {
+      {"good.wav", "", accepted},  // relative to the working folder
+      {refused, RefusalText, accepted},
+      {fifo, NotRegularFileText + fifo, accepted},  // at once, though no one writes to it
+      {(Dir / "missing.wav").string(), "File not found", accepted},
+  };
+  const fs::path workingFolder = fs::current_path();
+  fs::current_path(Dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    Dialogs->Messages.clear();
+    Form->OpenFile(c.Path);
+    EXPECT_EQ(Dialogs->Messages, c.Message.empty() ? std::vector<std::string>{} : std::vector{c.Message});
+    EXPECT_EQ(Caption(), c.Caption);
+    EXPECT_EQ(Form->State().FileName, fs::absolute(c.Path).string());
+    EXPECT_EQ(Form->State().SampleCount, 4000);
+    EXPECT_TRUE(Form->btStart->isEnabled());
+  }
+  fs::current_path(workingFolder);
+  EXPECT_TRUE(Dialogs->InitialDirs.empty());  // no dialog was shown
+}
+
+TEST_F(WindowTest, OpensARecordingDroppedOnIt) {
+  const std::string path = WritePsk("dropped.wav", 2, 0.5);
+  const auto drag = [&](const QMimeData& data) {
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &enter);
+    return enter.isAccepted();
+  };
+  QMimeData text;
+  text.setText(QStringLiteral("not a file"));
+  QMimeData remote;
+  remote.setUrls({QUrl(QStringLiteral("https://example.org/a.wav"))});
+  QMimeData file;
+  file.setUrls({QUrl(QStringLiteral("https://example.org/a.wav")), QUrl::fromLocalFile(QString::fromStdString(path))});
+  EXPECT_FALSE(drag(text));
+  EXPECT_FALSE(drag(remote));
+  ASSERT_TRUE(drag(file));
+  // Nothing is dropped on the fields: they leave the drop to the window.
+  for (QWidget* field : {static_cast<QWidget*>(Form->edFreq), static_cast<QWidget*>(Form->edRate),
+                         static_cast<QWidget*>(Form->edBand), static_cast<QWidget*>(Form->Memo1)})
+    EXPECT_FALSE(field->acceptDrops()) << field->objectName().toStdString();
+
+  QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form.get(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  QCoreApplication::processEvents();  // the load follows the drop
+  EXPECT_EQ(Caption(), std::string(CaptionPrefix) + "dropped.wav");
+  EXPECT_EQ(Form->State().FileName, path);
+  EXPECT_TRUE(Dialogs->Messages.empty());
+
+  // During a run a drop is refused, as the Open button is.
+  bool acceptedDuringRun = true;
+  Form->OnMessages = [&](int block) {
+    if (block == 0) acceptedDuringRun = drag(file);
+  };
+  Form->btStartClick();
+  EXPECT_EQ(Form->Blocks, BlocksFor(Form->State().SampleCount));
+  EXPECT_FALSE(acceptedDuringRun);
+}
+
+TEST_F(WindowTest, TheHelpMenuShowsTheVersionAndLicence) {
+  const QList<QAction*> menus = Form->MainMenu->actions();
+  ASSERT_EQ(menus.size(), 1);
+  EXPECT_EQ(menus[0]->text().toStdString(), "&Справка");
+  EXPECT_EQ(menus[0]->menu(), Form->miHelp);
+  ASSERT_EQ(Form->miHelp->actions().size(), 1);
+  EXPECT_EQ(Form->miHelp->actions()[0], Form->miAbout);
+  EXPECT_EQ(Form->miAbout->text().toStdString(), "&О программе");
+
+  Form->miAbout->trigger();
+  ASSERT_EQ(Dialogs->Abouts.size(), 1u);
+  const std::string& about = Dialogs->Abouts[0];
+  EXPECT_EQ(about.rfind("О программе\nKorvane " + std::string(KorvaneVersionText) + "\n", 0), 0u) << about;
+  EXPECT_NE(about.find("GPL-3.0-or-later"), std::string::npos) << about;
+  EXPECT_NE(about.find("man korvane"), std::string::npos) << about;
+}
+
+#ifdef KORVANE_WINDOW
+// The program's own command line, before any window opens.
+TEST(KorvaneCommandLine, AnswersHelpAndVersionAndRefusesTwoFiles) {
+  struct Case {
+    const char* Arguments;
+    int Status;
+    const char* Output;  // what standard output starts with
+  } cases[] = {
+      {"--version", 0, "korvane "},
+      {"--help", 0, "Usage: "},
+      {"a.wav b.wav 2>/dev/null", 1, ""},
+      {"--no-such-option 2>/dev/null", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    const std::string command =
+        std::string("QT_QPA_PLATFORM=offscreen \"") + KORVANE_WINDOW + "\" " + c.Arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), c.Status);
+    EXPECT_EQ(printed.rfind(c.Output, 0), 0u) << printed;
+    if (c.Status == 0 && std::string(c.Arguments) == "--version") {
+      EXPECT_EQ(printed, std::string("korvane ") + KorvaneVersionText + "\n");
+    }
+  }
+}
+#endif
 
 }  // namespace
