@@ -40,10 +40,20 @@ constexpr const char* Footer =
     "\n"
     "Exit status: 0 done, 1 a bad option value, 2 an output that could not be written.";
 
+// Help and version on standard output, every write checked like a
+// recording's.
+int PrintOut(const std::string& text) {
+  TOutputFile out("-");
+  out.Write(text.data(), text.size());
+  out.Commit();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Writes a recording of random PSK symbols on a carrier (by default mono, 16-bit, 8000 Hz WAV)."};
+  CLI::App app{"Writes a recording of random PSK symbols on a carrier (by default mono, 16-bit, 8000 Hz WAV).",
+               "korvane-gen"};
   app.footer(Footer);
   app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText);
   TGenOptionTexts t;
@@ -76,13 +86,16 @@ int main(int argc, char** argv) {
   text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
   text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : 1;  // --help and --version are a success; every other parse error a bad option
-  }
-
-  try {
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForVersion& e) {
+      return PrintOut(std::string(e.what()) + "\n");
+    } catch (const CLI::Success&) {
+      return PrintOut(app.help());
+    } catch (const CLI::ParseError& e) {
+      std::cerr << "korvane-gen: " << e.what() << "\nRun 'korvane-gen --help' to see what each option takes.\n";
+      return 1;
+    }
     RunGenJob(MakeGenJob(t));
   } catch (const std::invalid_argument& e) {
     std::cerr << "korvane-gen: " << e.what() << '\n';
