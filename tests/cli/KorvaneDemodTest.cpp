@@ -179,9 +179,8 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
     // Every line names the program (a usage error adds where to look), and
     // no carriage return reaches the terminal.
     std::istringstream lines(r.Err);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.starts_with("Run 'korvane-demod --help'")) EXPECT_EQ(line.rfind(p, 0), 0u) << line;
-    }
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.starts_with(p) || line.starts_with("Run 'korvane-demod --help'")) << line;
     EXPECT_EQ(r.Err.find('\r'), std::string::npos);
   }
 }
