@@ -1,17 +1,20 @@
-// korvane-demod: the window's demodulation run from the command line.
+// korvane-demod: the window's demodulation run from the command line, or
+// (--receiver coherent, --auto) the coherent receiver, which estimates what
+// it is not told and demodulates the whole recording.
 //
 // For one file it prints the result memo's line (the digits) and a newline;
 // for several, "FILE: digits" per file in argument order, the files worked
 // on in parallel, one per thread. Messages go to stderr, as the window would
 // show them, after the program's and the file's name. Exit status: 0
-// success, 1 a bad option value or an arithmetic fault, 2 a refused,
-// missing or unreadable file or a failed write; with several files the
-// worst of them.
+// success, 1 a bad option value, an arithmetic fault or no PSK signal
+// found, 2 a refused, missing or unreadable file or a failed write; with
+// several files the worst of them.
 
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "cli/demod/CoherentJob.h"
 #include "cli/demod/DemodOptions.h"
 #include "cli/demod/FileJobPool.h"
 #include "cli/demod/TDemodReport.h"
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string>& files = options.Files;
   // Read once however many files they score, so that a pipe feeds them all.
-  const auto references = ShareReferences(options.References, PhasesOf(options.Settings.Fields.ModulIndex));
+  const auto references = ShareReferences(options.References);
   TProgressBar bar(files.size(), isatty(STDERR_FILENO) == 1);
   TDemodReport report(bar, out, options.Settings, options.Json, files.size() > 1);
   RunFileJobs(
@@ -41,7 +44,9 @@ int main(int argc, char** argv) {
       [&](std::size_t i) {
         TDemodSettings mine = options.Settings;
         if (!references.empty()) mine.Reference = references[references.size() == 1 ? 0 : i];
-        TDemodOutcome outcome = DemodulateFile(files[i], mine, [&bar, i](double f) { bar.Update(i, f); });
+        const auto progress = [&bar, i](double f) { bar.Update(i, f); };
+        TDemodOutcome outcome = mine.Receiver == TReceiver::Coherent ? DemodulateFileCoherent(files[i], mine, progress)
+                                                                      : DemodulateFile(files[i], mine, progress);
         bar.Done(i);
         return outcome;
       },

@@ -32,7 +32,11 @@ using TProgress = std::function<bool(double fraction)>;
 struct TStopped {};
 
 // First pass. Fills baseband (when not null) with the signal brought down
-// around the estimated carrier, for the second pass. Throws
+// around the estimated carrier, for the second pass: its CenterHz lies
+// within 5 % of the symbol rate of Params.CarrierHz (the second pass removes
+// the difference), it keeps the band the pulse needs (+-2.5 Rs for
+// rectangular pulses) and has at least 4 samples per symbol where the
+// recording's rate allows. Throws
 // std::invalid_argument for a sample rate outside 4000..192000 Hz or a hint
 // out of range (phases other than 2, 4, 8; a non-positive rate).
 TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBaseband* baseband,

@@ -89,6 +89,8 @@ struct TCoherentResult {
   int Rotation = 0;                 // multiple of 2 pi / M removed from the carrier phase
   double EvmPercent = 0.0;          // RMS error vector over the decided points
   std::int64_t Slips = 0;           // ambiguity jumps the phase unwrapping had to resolve
+  std::int64_t CarrierLocked = 0;   // symbols decided with the carrier lock flag set
+  std::int64_t ClockLocked = 0;     // symbols decided with the clock lock flag set
 };
 
 }  // namespace coherent

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "RecordingInput.h"
 #include "RefusalHint.h"
@@ -29,50 +29,52 @@ int ModulIndexOf(int phases) {
   }
 }
 
+// At most one symbol is decided per sample, and the lag reaches MaxLag plus
+// MaxSlip per resynchronising window.
+std::size_t ComparableDigits(std::int32_t sampleCount, const TScoreSettings& s) {
+  const std::int64_t windows = sampleCount / std::max(s.ResyncWindow, 1) + 1;
+  return static_cast<std::size_t>(sampleCount + std::max(s.MaxLag, 0) + std::max(s.MaxSlip, 0) * windows + 1);
+}
+
+void FailOutcome(TDemodOutcome& out, int status, std::string message, std::string subject) {
+  out.Status = status;
+  out.Message = std::move(message);
+  out.Subject = std::move(subject);
+}
+
+void FailOnException(TDemodOutcome& out, const std::string& subject, const std::string& path) {
+  try {
+    throw;
+  } catch (const EInOutError& e) {
+    FailOutcome(out, ExitFileError, LoaderErrorText(e));
+  } catch (const EAudioError& e) {
+    FailOutcome(out, ExitFileError, e.Reason(), e.Name() == path ? "" : e.Name());
+  } catch (const std::system_error& e) {
+    FailOutcome(out, ExitFileError, e.code().message(), subject);
+  } catch (const std::invalid_argument& e) {
+    // A reference's content, or else a setting the run refused.
+    FailOutcome(out, subject.empty() ? ExitBadValue : ExitFileError, e.what(), subject);
+  } catch (const std::bad_alloc&) {
+    FailOutcome(out, ExitFileError, "Out of memory");
+  } catch (const std::exception& e) {
+    FailOutcome(out, ExitBadValue, e.what());
+  }
+}
+
+// "I/O error 21 (Is a directory)".
+std::string LoaderErrorText(const EInOutError& e) {
+  std::string text = e.what();
+  if (e.Code != 0 && text == "I/O error " + std::to_string(e.Code))
+    text += " (" + std::system_category().message(e.Code) + ")";
+  return text;
+}
+
 namespace {
 
 // Blocks the run will process: those starting below SampleCount - FFTSize.
 std::int32_t BlocksOf(std::int32_t sampleCount) {
   const std::int32_t n = Fourier::FFTSize;
   return sampleCount > n ? (sampleCount - n + n - 1) / n : 0;
-}
-
-// Transmitted digits that can ever be compared with the decided ones of a
-// recording of sampleCount samples: at most one symbol is decided per
-// sample, and the lag reaches MaxLag plus MaxSlip per resynchronising window.
-std::size_t ComparableDigits(std::int32_t sampleCount, const TScoreSettings& s) {
-  const std::int64_t windows = sampleCount / std::max(s.ResyncWindow, 1) + 1;
-  return static_cast<std::size_t>(sampleCount + std::max(s.MaxLag, 0) + std::max(s.MaxSlip, 0) * windows + 1);
-}
-
-void Fail(TDemodOutcome& out, int status, std::string message, std::string subject = {}) {
-  out.Status = status;
-  out.Message = std::move(message);
-  out.Subject = std::move(subject);
-}
-
-// The window's refusal text on one line: each line break, with the
-// carriage return and blanks after it, becomes one blank.
-std::string OneLine(const std::string& text) {
-  std::string line;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] != '\n' && text[i] != '\r') {
-      line += text[i++];
-      continue;
-    }
-    while (i < text.size() && (text[i] == '\n' || text[i] == '\r' || text[i] == ' ')) ++i;
-    line += ' ';
-  }
-  return line;
-}
-
-// The loader's text, with the system's words for an error given by number:
-// "I/O error 21 (Is a directory)".
-std::string InOutText(const EInOutError& e) {
-  std::string text = e.what();
-  if (e.Code != 0 && text == "I/O error " + std::to_string(e.Code))
-    text += " (" + std::system_category().message(e.Code) + ")";
-  return text;
 }
 
 // What the first field that is no number takes, as the run reads them
@@ -90,6 +92,21 @@ std::string FieldRule(const TRunFields& f) {
     }
   }
   return {};
+}
+
+// The window's refusal text on one line: each line break, with the
+// carriage return and blanks after it, becomes one blank.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '\n' && text[i] != '\r') {
+      line += text[i++];
+      continue;
+    }
+    while (i < text.size() && (text[i] == '\n' || text[i] == '\r' || text[i] == ' ')) ++i;
+    line += ' ';
+  }
+  return line;
 }
 
 // The load handler's state changes for a recording the reader brought to the
@@ -118,7 +135,7 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       if (load.Outcome == TLoadOutcome::Refused) {
         // A stream has been read already; only a file can be looked at again.
         const std::string hint = load.Regular ? RefusalHint(path, settings.Read) : "";
-        Fail(out, ExitFileError, OneLine(RefusalText) + " (this file: " + load.Found + ")" + hint);
+        FailOutcome(out, ExitFileError, OneLine(RefusalText) + " (this file: " + load.Found + ")" + hint);
         return out;
       }
     }
@@ -131,7 +148,7 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
     std::string reference;
     if (settings.Reference) {
       subject = settings.Reference->Path();
-      reference = settings.Reference->Digits(ComparableDigits(state.SampleCount, score));
+      reference = settings.Reference->Digits(score.Phases, ComparableDigits(state.SampleCount, score));
     }
 
     std::unique_ptr<TSymbolCsv> csv;
@@ -159,26 +176,15 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       try {
         csv->Commit();
       } catch (const std::system_error& e) {
-        Fail(out, ExitFileError, "write error: " + e.code().message(), subject);
+        FailOutcome(out, ExitFileError, "write error: " + e.code().message(), subject);
       }
     }
   } catch (const EConvertError& e) {
-    Fail(out, ExitBadValue, e.what() + FieldRule(settings.Fields));
+    FailOutcome(out, ExitBadValue, e.what() + FieldRule(settings.Fields));
   } catch (const EMathError& e) {
-    Fail(out, ExitBadValue, e.what());
-  } catch (const EInOutError& e) {
-    Fail(out, ExitFileError, InOutText(e));
-  } catch (const EAudioError& e) {
-    Fail(out, ExitFileError, e.Reason(), e.Name() == path ? "" : e.Name());
-  } catch (const std::system_error& e) {
-    Fail(out, ExitFileError, e.code().message(), subject);
-  } catch (const std::invalid_argument& e) {
-    // A reference's content, or else a setting the run refused.
-    Fail(out, subject.empty() ? ExitBadValue : ExitFileError, e.what(), subject);
-  } catch (const std::bad_alloc&) {
-    Fail(out, ExitFileError, "Out of memory");
-  } catch (const std::exception& e) {
-    Fail(out, ExitBadValue, e.what());
+    FailOutcome(out, ExitBadValue, e.what());
+  } catch (...) {
+    FailOnException(out, subject, path);
   }
   return out;
 }

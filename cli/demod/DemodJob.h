@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "TSharedReference.h"
+#include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
 #include "audio/TReadOptions.h"
 #include "cli/score/SymbolScore.h"
+#include "coherent/CoherentTypes.h"
 
 // The program's name, first in every message.
 inline constexpr const char* DemodProgram = "korvane-demod";
@@ -23,7 +25,19 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitBadValue = 1;   // an option value that is no number, an arithmetic fault
 inline constexpr int ExitFileError = 2;  // a file refused, missing, unreadable or unwritable, a failed write
 
+// Which receiver demodulates: the window's (classic, the default) or the
+// coherent one that estimates first and demodulates the whole recording.
+enum class TReceiver { Classic, Coherent };
+
+// What the coherent receiver is told: every empty hint is estimated.
+struct TCoherentSettings {
+  coherent::THints Hints;
+  bool Differential = false;    // digits are the phase changes from one symbol to the next
+};
+
 struct TDemodSettings {
+  TReceiver Receiver = TReceiver::Classic;
+  TCoherentSettings Coherent;   // with the coherent receiver
   TRunFields Fields;            // the texts and modulation, as the window's fields hold them
   bool Tracking = false;        // carrier tracking switched on for the whole run
   std::string SymbolsPath;      // the per-symbol CSV log; empty for none
@@ -31,6 +45,13 @@ struct TDemodSettings {
   TScoreSettings Score;         // scoring set-up (Phases follows Fields.ModulIndex)
   bool Resample = false;        // read any recording through the recording reader, converted to 8000 Hz mono 16-bit
   TReadOptions Read;            // the recording reader's channel, I/Q and rate choices
+};
+
+// What the coherent receiver found and used.
+struct TCoherentOutcome {
+  coherent::TEstimate Estimate;     // carrier, rate, phases, pulse, Es/N0 and confidences; Seen when none
+  double EvmPercent = 0.0;          // RMS error vector of the decided points
+  int Rotation = 0;                 // multiple of 2 pi / M it took off the carrier phase
 };
 
 struct TDemodOutcome {
@@ -42,6 +63,7 @@ struct TDemodOutcome {
   TRunResult Run;                    // counts of the run
   std::int32_t SampleCount = 0;      // samples in the recording
   std::optional<TScore> Score;       // when a reference was given and read
+  std::optional<TCoherentOutcome> Coherent;  // with the coherent receiver, once it ran
 };
 
 // The one mapping between the window's modulation index (0, 1, 2) and the
@@ -58,3 +80,16 @@ int ModulIndexOf(int phases);
 // asked for as many digits as can be compared with this recording's.
 TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
                              const std::function<void(double)>& progress);
+
+// The pieces both receivers' jobs share: a failed outcome with its status,
+// message and (when not the recording) the file it is about; the loader's
+// error text with the system's words for an error number; and how many
+// transmitted digits can ever be compared with the decided ones of a
+// recording of sampleCount samples.
+void FailOutcome(TDemodOutcome& out, int status, std::string message, std::string subject = {});
+// Inside a catch block: the outcome for the exception being handled (a
+// loader, reader or system error, a refused value, memory); subject as
+// above, path the recording's. Any other exception goes on.
+void FailOnException(TDemodOutcome& out, const std::string& subject, const std::string& path);
+std::string LoaderErrorText(const EInOutError& e);
+std::size_t ComparableDigits(std::int32_t sampleCount, const TScoreSettings& s);

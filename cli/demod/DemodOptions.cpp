@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <limits>
 #include <thread>
 
 #include "KorvaneVersion.h"
+#include "app/FloatText.h"
 
 namespace {
 
@@ -35,8 +37,22 @@ constexpr const char* Footer =
     "samples are counted in a warning) and runs the receiver on that. I/Q recordings (--iq,\n"
     ".cf32, .cs16, .cu8, complex SigMF) need the coherent receiver.\n"
     "\n"
-    "Exit status: 0 success, 1 a bad option value or an arithmetic fault, 2 a refused,\n"
-    "missing or unreadable file or a failed write; with several files, the worst.";
+    "Receivers: --receiver classic (the default) is the window's receiver, bit for bit.\n"
+    "--receiver coherent sees the whole recording: it estimates what is not given (--freq,\n"
+    "--rate, --mod, --pulse: a value, or auto; --rolloff) and then demodulates; given values\n"
+    "are nominal (the carrier is refined within min(50 Hz, rate/4), the rate within 0.1 %).\n"
+    "Unless given, --pulse is auto; --freq, --rate and --mod keep the defaults above.\n"
+    "--auto is short for --receiver coherent --freq auto --rate auto --mod auto --pulse auto\n"
+    "(values given beside it still count). It reads every recording the reader takes at its\n"
+    "own rate, real or I/Q (--channel, --iq, --sample-rate apply; --resample does not).\n"
+    "--band and --afc belong to the classic receiver. A recording where the coherent receiver\n"
+    "finds no PSK signal gives 'FILE: no PSK signal found (what it saw)', no digits, and exit\n"
+    "status 1. Digit k is the angle 2 pi k / M counter-clockwise, up to the rotation the\n"
+    "receiver chose (in the JSON summary).\n"
+    "\n"
+    "Exit status: 0 success, 1 a bad option value, an arithmetic fault or no PSK signal\n"
+    "found, 2 a refused, missing or unreadable file or a failed write; with several files,\n"
+    "the worst.";
 
 // A usage error: what is wrong and what the option takes.
 struct EUsage {
@@ -66,6 +82,36 @@ std::optional<double> PositiveNumber(const std::string& text) {
 
 std::string Got(const std::string& text) { return "; got '" + text + "'"; }
 
+constexpr const char* kAuto = "auto";
+constexpr const char* kNeedsCoherent = " needs the coherent receiver (--receiver coherent or --auto)";
+
+// A positive finite number as the window reads its fields, or none for "auto".
+std::optional<double> HintValue(const std::string& text, const std::string& rule) {
+  if (text == kAuto) return std::nullopt;
+  try {
+    const double v = StrToFloat(text);
+    if (std::isfinite(v) && v > 0.0) return v;
+  } catch (const EConvertError&) {
+  }
+  throw EUsage{rule + Got(text)};
+}
+
+// The coherent receiver's hints from the option texts.
+void ReadCoherentHints(const std::string& freq, const std::string& rate, const std::string& phases,
+                       const std::string& pulse, const std::string& rolloff, TCoherentSettings& out) {
+  out.Hints.CarrierHz = HintValue(freq, "--freq takes the carrier frequency in Hz, a number with a point, or auto");
+  out.Hints.SymbolRate = HintValue(rate, "--rate takes the symbol rate in baud, a number with a point, or auto");
+  if (phases != kAuto) out.Hints.Phases = phases[0] - '0';
+  if (pulse == "rect") out.Hints.Pulse = coherent::TPulse::Rect;
+  if (pulse == "rrc") out.Hints.Pulse = coherent::TPulse::RootRaisedCosine;
+  if (!rolloff.empty()) {
+    if (pulse == "rect") throw EUsage{"--rolloff belongs to the root-raised-cosine pulse, not --pulse rect"};
+    const auto a = rolloff == kAuto ? std::nullopt : HintValue(rolloff, "--rolloff takes the roll-off, above 0 and at most 1");
+    if (a && *a > 1.0) throw EUsage{"--rolloff takes the roll-off, above 0 and at most 1" + Got(rolloff)};
+    out.Hints.Rolloff = a;
+  }
+}
+
 }  // namespace
 
 TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
@@ -77,18 +123,37 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
   TDemodOptions o;
   TDemodSettings& settings = o.Settings;
   std::string phases = "2", skip = std::to_string(settings.Score.SkipSymbols), jobs, channel, sampleRate;
+  std::string receiver = "classic", pulse = kAuto, rolloff;
+  bool automatic = false;
 
-  app.add_option("--freq", settings.Fields.Freq, "Carrier frequency, Hz: a number with a point (1800, 1.8e3)")
+  app.add_option("--receiver", receiver,
+                 "classic (the window's receiver) or coherent (estimates, then demodulates the whole recording)")
+      ->type_name("classic|coherent")
+      ->capture_default_str();
+  app.add_flag("--auto", automatic, "Short for --receiver coherent --freq auto --rate auto --mod auto --pulse auto");
+  app.add_option("--freq", settings.Fields.Freq,
+                 "Carrier frequency, Hz: a number with a point (1800, 1.8e3); coherent receiver: or auto")
       ->type_name("HZ")
       ->capture_default_str();
-  app.add_option("--rate", settings.Fields.Rate, "Symbol rate, baud: a number with a point (200, 187.5)")
+  app.add_option("--rate", settings.Fields.Rate,
+                 "Symbol rate, baud: a number with a point (200, 187.5); coherent receiver: or auto")
       ->type_name("BAUD")
       ->capture_default_str();
-  app.add_option("--band", settings.Fields.Band, "Receive filter bandwidth, Hz: a number with a point (400)")
+  app.add_option("--band", settings.Fields.Band,
+                 "Receive filter bandwidth, Hz: a number with a point (400); classic receiver only")
       ->type_name("HZ")
       ->capture_default_str();
-  app.add_option("--mod", phases, "Number of phases: exactly 2, 4 or 8")->type_name("2|4|8")->capture_default_str();
-  app.add_flag("--afc", settings.Tracking, "Switch carrier tracking on (off by default, as in the window)");
+  app.add_option("--mod", phases, "Number of phases: exactly 2, 4 or 8; coherent receiver: or auto")
+      ->type_name("2|4|8|auto")
+      ->capture_default_str();
+  app.add_flag("--afc", settings.Tracking,
+               "Switch carrier tracking on (off by default, as in the window); classic receiver only");
+  app.add_option("--pulse", pulse, "Coherent receiver: the symbol pulse, rect, rrc (root-raised-cosine) or auto")
+      ->type_name("rect|rrc|auto");
+  app.add_option("--rolloff", rolloff, "Coherent receiver: the root-raised-cosine roll-off, above 0 and at most 1")
+      ->type_name("A");
+  app.add_flag("--differential", settings.Coherent.Differential,
+               "Coherent receiver: each digit is the phase change from the previous symbol, mod M");
   app.add_option("--reference", o.References,
                  "A file of the transmitted digits to score against; one file per use: once for all "
                  "inputs, or once per input")
@@ -127,9 +192,41 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
       throw EUsage{e.what()};
     }
     if (o.Files.empty()) throw EUsage{"no recording given: name one or more WAV files, or - for standard input"};
-    if (phases != "2" && phases != "4" && phases != "8")
-      throw EUsage{"--mod takes the number of phases, exactly 2, 4 or 8" + Got(phases)};
-    settings.Fields.ModulIndex = ModulIndexOf(phases[0] - '0');
+    if (receiver != "classic" && receiver != "coherent")
+      throw EUsage{"--receiver takes classic or coherent" + Got(receiver)};
+    if (automatic && app.count("--receiver") != 0 && receiver == "classic")
+      throw EUsage{"--auto is the coherent receiver's; it cannot go with --receiver classic"};
+    if (automatic) {
+      receiver = "coherent";
+      if (app.count("--freq") == 0) settings.Fields.Freq = kAuto;
+      if (app.count("--rate") == 0) settings.Fields.Rate = kAuto;
+      if (app.count("--mod") == 0) phases = kAuto;
+    }
+    const bool coherent = receiver == "coherent";
+    if (!coherent) {
+      for (const char* coherentOnly : {"--pulse", "--rolloff", "--differential"})
+        if (app.count(coherentOnly) != 0) throw EUsage{std::string(coherentOnly) + kNeedsCoherent};
+      const std::pair<const char*, const std::string*> autoable[] = {
+          {"--freq", &settings.Fields.Freq}, {"--rate", &settings.Fields.Rate}, {"--mod", &phases}};
+      for (const auto& [option, text] : autoable)
+        if (*text == kAuto) throw EUsage{std::string(option) + " auto" + kNeedsCoherent};
+    }
+    if (phases != "2" && phases != "4" && phases != "8" && !(coherent && phases == kAuto))
+      throw EUsage{std::string("--mod takes the number of phases, exactly 2, 4 or 8") +
+                   (coherent ? ", or auto" : "") + Got(phases)};
+    if (coherent) {
+      settings.Receiver = TReceiver::Coherent;
+      if (app.count("--band") != 0)
+        throw EUsage{"--band belongs to the classic receiver; the coherent receiver finds the band itself"};
+      if (app.count("--afc") != 0)
+        throw EUsage{"--afc belongs to the classic receiver; the coherent receiver follows the carrier itself"};
+      if (settings.Resample)
+        throw EUsage{"--resample belongs to the classic receiver; the coherent receiver reads any recording at its own rate"};
+      if (pulse != "rect" && pulse != "rrc" && pulse != kAuto)
+        throw EUsage{"--pulse takes rect, rrc or auto" + Got(pulse)};
+      ReadCoherentHints(settings.Fields.Freq, settings.Fields.Rate, phases, pulse, rolloff, settings.Coherent);
+    }
+    if (phases != kAuto) settings.Fields.ModulIndex = ModulIndexOf(phases[0] - '0');
     const auto skipped = WholeNumber(skip, std::numeric_limits<int>::max());
     if (!skipped) throw EUsage{"--skip takes a whole number of symbols, 0 or more" + Got(skip)};
     settings.Score.SkipSymbols = static_cast<int>(*skipped);
@@ -149,16 +246,18 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
     if (!channel.empty() || app.count("--channel") != 0) {
       const auto number = WholeNumber(channel, std::numeric_limits<int>::max());
       if (!number || *number == 0) throw EUsage{"--channel takes a channel number, 1 or more" + Got(channel)};
-      if (!settings.Resample) throw EUsage{"--channel chooses the channel --resample reads; give --resample too"};
+      if (!settings.Resample && !coherent)
+        throw EUsage{"--channel chooses the channel --resample reads; give --resample too"};
       settings.Read.Channel = static_cast<int>(*number);
     }
     if (!sampleRate.empty() || app.count("--sample-rate") != 0) {
       const auto hz = PositiveNumber(sampleRate);
       if (!hz) throw EUsage{"--sample-rate takes a rate in Hz, a number above 0" + Got(sampleRate)};
-      if (!settings.Resample) throw EUsage{"--sample-rate is the rate of a raw recording --resample reads; give --resample too"};
+      if (!settings.Resample && !coherent)
+        throw EUsage{"--sample-rate is the rate of a raw recording --resample reads; give --resample too"};
       settings.Read.SampleRate = *hz;
     }
-    if (settings.Read.Iq)
+    if (settings.Read.Iq && !coherent)
       throw EUsage{"--iq reads I/Q recordings, which need the coherent receiver; this receiver takes real signals only"};
     if (o.References.size() > 1 && o.References.size() != o.Files.size())
       throw EUsage{"--reference: give one for all files or one per file; got " +

@@ -8,6 +8,31 @@ double Fraction(std::int64_t part, std::int64_t whole) {
   return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
+const char* PulseName(coherent::TPulse p) { return p == coherent::TPulse::Rect ? "rect" : "rrc"; }
+
+// A given value, or "auto".
+template <class T>
+nlohmann::ordered_json ValueOrAuto(const std::optional<T>& v) {
+  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json("auto");
+}
+
+nlohmann::ordered_json CoherentSettings(const TDemodSettings& settings) {
+  const coherent::THints& h = settings.Coherent.Hints;
+  return {{"freq", h.CarrierHz ? nlohmann::ordered_json(settings.Fields.Freq) : "auto"},
+          {"rate", h.SymbolRate ? nlohmann::ordered_json(settings.Fields.Rate) : "auto"},
+          {"phases", ValueOrAuto(h.Phases)},
+          {"pulse", h.Pulse ? PulseName(*h.Pulse) : "auto"},
+          {"rolloff", ValueOrAuto(h.Rolloff)},
+          {"differential", settings.Coherent.Differential}};
+}
+
+nlohmann::ordered_json Estimate(const TCoherentOutcome& c) {
+  const coherent::TEstimate& e = c.Estimate;
+  return {{"carrier_hz", e.Params.CarrierHz}, {"symbol_rate", e.Params.SymbolRate}, {"phases", e.Params.Phases},
+          {"pulse", PulseName(e.Params.Pulse)},   {"rolloff", e.Params.Rolloff},       {"esn0_db", e.EsN0dB},
+          {"evm_percent", c.EvmPercent},          {"confidence", e.Confidence}};
+}
+
 }  // namespace
 
 std::string JsonSummary(const std::string& file, const TDemodSettings& settings, const TDemodOutcome& o) {
@@ -15,20 +40,29 @@ std::string JsonSummary(const std::string& file, const TDemodSettings& settings,
   nlohmann::ordered_json j;
   j["file"] = file;
   j["status"] = o.Status;
+  const bool coherent = settings.Receiver == TReceiver::Coherent;
+  j["receiver"] = coherent ? "coherent" : "classic";
   if (o.Status != ExitOk) {
     j["error"] = o.Subject.empty() ? o.Message : o.Subject + ": " + o.Message;
   } else {
-    j["settings"] = {{"freq", settings.Fields.Freq},
-                     {"rate", settings.Fields.Rate},
-                     {"band", settings.Fields.Band},
-                     {"phases", PhasesOf(settings.Fields.ModulIndex)},
-                     {"afc", settings.Tracking}};
+    if (coherent)
+      j["settings"] = CoherentSettings(settings);
+    else
+      j["settings"] = {{"freq", settings.Fields.Freq},
+                       {"rate", settings.Fields.Rate},
+                       {"band", settings.Fields.Band},
+                       {"phases", PhasesOf(settings.Fields.ModulIndex)},
+                       {"afc", settings.Tracking}};
     j["samples"] = o.SampleCount;
-    j["blocks"] = o.Run.Blocks;
+    if (!coherent) j["blocks"] = o.Run.Blocks;
     j["symbols"] = o.Run.Strobes;
     j["carrier_lit"] = Fraction(o.Run.CarrierLitStrobes, o.Run.Strobes);
     j["clock_lit"] = Fraction(o.Run.ClockLitStrobes, o.Run.Strobes);
     j["digits"] = o.ResultLine;
+    if (o.Coherent) {
+      j["estimate"] = Estimate(*o.Coherent);
+      j["rotation"] = o.Coherent->Rotation;
+    }
     if (o.Score) {
       const TScore& s = *o.Score;
       j["score"] = {{"aligned", s.Aligned},

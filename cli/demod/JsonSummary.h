@@ -1,13 +1,20 @@
 #pragma once
 // One file's outcome as one line of JSON (JSON Lines: one object per file):
-//   {"file":..., "status":0, "settings":{"freq":"1800","rate":"200","band":"400",
-//    "phases":2,"afc":false}, "samples":N, "blocks":B, "symbols":S,
-//    "carrier_lit":f, "clock_lit":f, "digits":"...", "score":{...}}
+//   {"file":..., "status":0, "receiver":"classic", "settings":{"freq":"1800",
+//    "rate":"200","band":"400","phases":2,"afc":false}, "samples":N, "blocks":B,
+//    "symbols":S, "carrier_lit":f, "clock_lit":f, "digits":"...", "score":{...}}
+// With the coherent receiver "receiver" is "coherent", "settings" holds what
+// was given ("freq", "rate", "phases", "pulse", "rolloff": a value or
+// "auto"; "differential"), "blocks" is left out, and after "digits" come
+//   "estimate":{"carrier_hz","symbol_rate","phases","pulse","rolloff",
+//               "esn0_db","evm_percent","confidence"}, "rotation":r
+// with the values it used (r: the multiple of 2 pi / M it took off the
+// carrier phase).
 // carrier_lit and clock_lit are the fractions of strobes after which each
 // lamp was lit (0 when there was no strobe). "score" (with --reference)
 // holds aligned, ser, errors, compared, rotation, lag, skipped, and the
 // resynchronising count resync_ser, resync_errors, resync_compared, slips.
-// A failed file has "status" and "error" instead of the run's fields. Texts
+// A failed file has "status", "receiver" and "error" instead of the run's fields. Texts
 // that are not valid UTF-8 (a file name's bytes) have each invalid sequence
 // replaced by U+FFFD.
 

@@ -25,10 +25,6 @@ TDigitReader::TDigitReader(int phases, std::size_t maxDigits, std::size_t maxTra
   if (phases < 2 || phases > 10) throw std::invalid_argument("phases must be 2..10");
 }
 
-void TDigitReader::Allow(std::size_t maxDigits) noexcept {
-  if (maxDigits > MaxDigits_) MaxDigits_ = maxDigits;
-}
-
 bool TDigitReader::Feed(std::string_view bytes) {
   for (const char c : bytes) {
     if (Trailing_ == 0 && c >= '0' && c <= MaxDigit_) {

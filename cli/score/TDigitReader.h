@@ -24,12 +24,6 @@ class TDigitReader {
 
   // The digits read so far.
   const std::string& Digits() const noexcept { return Digits_; }
-  // Bytes taken so far. Feed stops at the first digit beyond MaxDigits
-  // without taking it, so a caller that raises the bound with Allow can go
-  // on from there.
-  std::uint64_t Offset() const noexcept { return Offset_; }
-  // Raises the number of digits kept to maxDigits; never lowers it.
-  void Allow(std::size_t maxDigits) noexcept;
 
  private:
   char MaxDigit_;            // '0' + M - 1

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -354,6 +355,96 @@ TEST_F(KorvaneDemod, JsonStaysValidForNamesThatAreNotUtf8) {
     EXPECT_NE(shown.find("\xef\xbf\xbd"), std::string::npos);  // U+FFFD in place of the stray bytes
     EXPECT_EQ(j["status"], r.Status);
   }
+}
+
+// The coherent receiver prints what the classic one prints: one line of
+// digits (digit k at 2 pi k / M, here with the initial phase near 0), or
+// "FILE: digits" per file, the score line with --reference, the same CSV
+// columns, and in JSON the receiver, the estimate and the rotation.
+TEST_F(KorvaneDemod, CoherentReceiverPrintsInTheSameForm) {
+  const std::string c = Path("c.wav"), digits = Path("c.txt");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--mod", "4", "--pulse", "rrc", "--seconds", "8", "--esn0", "18", "--phase", "20",
+                                   "--seed", "4", "-o", c, "--digits", digits})
+                .Status,
+            0);
+  const std::string sent = ReadAll(digits).substr(0, ReadAll(digits).find('\n'));
+
+  const TProcessResult one = Run(KORVANE_DEMOD_PATH, {"--auto", "--reference", digits, c});
+  ASSERT_EQ(one.Status, 0) << one.Err;
+  ASSERT_EQ(one.Out.back(), '\n');
+  const std::string line = one.Out.substr(0, one.Out.size() - 1);
+  EXPECT_EQ(line.find_first_not_of("0123"), std::string::npos) << line;
+  EXPECT_NE(sent.find(line.substr(10, 1500)), std::string::npos);  // the sent digits themselves
+  EXPECT_EQ(one.Err.rfind("SER 0 (0 errors in ", 0), 0u) << one.Err;
+
+  const TProcessResult two = Run(KORVANE_DEMOD_PATH, {"--receiver", "coherent", "--mod", "4", c, Path("a.wav")});
+  EXPECT_EQ(two.Status, 0) << two.Err;
+  EXPECT_EQ(two.Out.rfind(c + ": " + line + "\n", 0), 0u);
+  const std::size_t second = two.Out.find(Path("a.wav") + ": ");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(two.Out[second - 1], '\n');
+
+  // Differential digits: the phase change from one symbol to the next.
+  const TProcessResult diff = Run(KORVANE_DEMOD_PATH, {"--auto", "--differential", c});
+  ASSERT_EQ(diff.Status, 0);
+  std::string changes;
+  for (std::size_t i = 1; i < line.size(); ++i) changes += static_cast<char>('0' + (line[i] - line[i - 1] + 4) % 4);
+  EXPECT_EQ(diff.Out.substr(1), changes + "\n");
+
+  const TProcessResult json = Run(KORVANE_DEMOD_PATH, {"--auto", "--json", "--symbols", Path("cs.csv"), c});
+  ASSERT_EQ(json.Status, 0);
+  const nlohmann::json j = nlohmann::json::parse(json.Out);
+  EXPECT_EQ(j["receiver"], "coherent");
+  EXPECT_EQ(j["settings"]["phases"], "auto");
+  EXPECT_NEAR(j["estimate"]["carrier_hz"].get<double>(), 1800.0, 0.5);
+  EXPECT_NEAR(j["estimate"]["symbol_rate"].get<double>(), 200.0, 0.2);
+  EXPECT_EQ(j["estimate"]["phases"], 4);
+  EXPECT_EQ(j["estimate"]["pulse"], "rrc");
+  for (const char* key : {"rolloff", "esn0_db", "evm_percent", "confidence"}) EXPECT_TRUE(j["estimate"].contains(key)) << key;
+  EXPECT_EQ(j["rotation"], 0);
+  EXPECT_EQ(j["digits"], line);
+  std::ifstream csv(Path("cs.csv"));
+  std::string header;
+  std::getline(csv, header);
+  EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock");
+}
+
+// No PSK signal: the file's message says what was seen, no digits, exit 1.
+TEST_F(KorvaneDemod, CoherentReceiverFindingNoSignalPrintsNoDigits) {
+  std::mt19937_64 rng(5);
+  std::normal_distribution<double> noise(0.0, 3000.0);
+  std::vector<std::int16_t> samples(40000);
+  for (std::int16_t& v : samples) v = static_cast<std::int16_t>(std::lround(noise(rng)));
+  WriteWav(Path("noise.wav"), samples);
+  WriteWav(Path("silence.wav"), std::vector<std::int16_t>(40000, 0));
+  for (const std::string name : {"noise.wav", "silence.wav"}) {
+    SCOPED_TRACE(name);
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--auto", Path(name)});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err.rfind("korvane-demod: " + Path(name) + ": no PSK signal found (", 0), 0u) << r.Err;
+  }
+}
+
+// --receiver classic is the default, to the byte: digits, score, log, JSON.
+TEST_F(KorvaneDemod, ClassicReceiverIsTheDefaultToTheByte) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{Path("a.wav")}, {"--afc", "--mod", "4", Path("b.wav")},
+        {"--json", "--reference", Path("a.txt"), Path("a.wav")}, {"--symbols", Path("k.csv"), Path("b.wav")}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const TProcessResult plain = Run(KORVANE_DEMOD_PATH, args);
+    const std::string log = fs::exists(Path("k.csv")) ? ReadAll(Path("k.csv")) : "";
+    std::vector<std::string> classic = args;
+    classic.insert(classic.begin(), {"--receiver", "classic"});
+    const TProcessResult explicitly = Run(KORVANE_DEMOD_PATH, classic);
+    EXPECT_EQ(explicitly.Status, plain.Status);
+    EXPECT_EQ(explicitly.Out, plain.Out);
+    EXPECT_EQ(explicitly.Err, plain.Err);
+    if (!log.empty()) {
+      EXPECT_EQ(ReadAll(Path("k.csv")), log);
+    }
+  }
+  EXPECT_EQ(Run(KORVANE_DEMOD_PATH, {Path("a.wav")}).Out, EngineDigits(Path("a.wav"), false) + "\n");
 }
 
 // A WAV header for a stereo 16-bit recording at rate, then the samples.

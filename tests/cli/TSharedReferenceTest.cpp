@@ -1,5 +1,6 @@
 // A reference read once for several recordings: each asks for the digits it
-// can compare, in any order, and its answer does not depend on the others'.
+// can compare, with its own phase count and in any order, and gets what a
+// reader of its own would.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,37 +30,42 @@ class TPipedText {
   int Ends_[2];
 };
 
-// The digits for count, or "error: " and the message.
-std::string Answer(TSharedReference& reference, std::size_t count) {
+struct TRequest {
+  int Phases;
+  std::size_t MaxDigits;
+};
+
+// The digits, or "error: " and the message.
+std::string Answer(TSharedReference& reference, const TRequest& request) {
   try {
-    return reference.Digits(count);
+    return reference.Digits(request.Phases, request.MaxDigits);
   } catch (const std::exception& e) {
     return std::string("error: ") + e.what();
   }
 }
 
-TEST(TSharedReference, AnswersEachCountAlikeWhateverTheOrderOfRequests) {
+TEST(TSharedReference, AnswersEachRequestAsAReaderOfItsOwnWhateverTheOrder) {
+  const TRequest requests[] = {{2, 2}, {2, 10}, {4, 10}};
   struct Case {
     std::string Text;
-    std::vector<std::string> Answers;  // for the counts 2, 4 and 10
+    std::string Answers[3];  // for the requests above; an error by the start of its message
   };
-  const std::string brokenAt4 = "error: 'x' at offset 4: transmitted digits are 0..1";
   const Case cases[] = {
       {"0101\n", {"01", "0101", "0101"}},
-      {"010101010101", {"01", "0101", "0101010101"}},
-      {"0101x", {"01", "0101", brokenAt4}},                                   // broken after four digits
-      {"01\n1", {"01", "error: '1' at offset 3", "error: '1' at offset 3"}},  // digits after the blanks
+      {"010101010101", {"01", "0101010101", "0101010101"}},
+      {"0123", {"error: '2' at offset 2: transmitted digits are 0..1", "error: '2' at offset 2", "0123"}},
+      {"0101x", {"01", "error: 'x' at offset 4", "error: 'x' at offset 4: transmitted digits are 0..3"}},
+      {"01\n1", {"error: '1' at offset 3", "error: '1' at offset 3", "error: '1' at offset 3"}},
       {"", {"", "", ""}},
   };
-  const std::vector<std::size_t> counts = {2, 4, 10};
   for (const Case& c : cases) {
     std::vector<std::size_t> order = {0, 1, 2};
     do {
       SCOPED_TRACE(testing::PrintToString(c.Text) + " asked in the order " + testing::PrintToString(order));
       const TPipedText piped(c.Text);
-      TSharedReference reference(piped.Path(), 2);
+      TSharedReference reference(piped.Path());
       for (const std::size_t k : order) {
-        const std::string answer = Answer(reference, counts[k]);
+        const std::string answer = Answer(reference, requests[k]);
         EXPECT_EQ(answer.substr(0, c.Answers[k].size()), c.Answers[k]) << answer;
       }
     } while (std::next_permutation(order.begin(), order.end()));
@@ -67,13 +73,12 @@ TEST(TSharedReference, AnswersEachCountAlikeWhateverTheOrderOfRequests) {
 }
 
 TEST(TSharedReference, AFileThatCannotBeReadFailsEveryRequest) {
-  TSharedReference reference("/nonexistent/reference.txt", 4);
-  for (int i = 0; i < 2; ++i) EXPECT_THROW(reference.Digits(10), std::system_error);
-  EXPECT_EQ(reference.Digits(0), "");
+  TSharedReference reference("/nonexistent/reference.txt");
+  for (int i = 0; i < 2; ++i) EXPECT_THROW(reference.Digits(4, 10), std::system_error);
 }
 
 TEST(TSharedReference, APathGivenTwiceSharesOneReader) {
-  const auto readers = ShareReferences({"a.txt", "b.txt", "a.txt"}, 2);
+  const auto readers = ShareReferences({"a.txt", "b.txt", "a.txt"});
   ASSERT_EQ(readers.size(), 3u);
   EXPECT_EQ(readers[0], readers[2]);
   EXPECT_NE(readers[0], readers[1]);

@@ -1,0 +1,81 @@
+#include "CoherentJob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "TSymbolCsv.h"
+#include "audio/ToCoherent.h"
+#include "coherent/CoherentReceiver.h"
+
+namespace {
+
+TStrobeEvent StrobeOf(std::int64_t index, const coherent::TSymbol& s) {
+  return {index, static_cast<std::int32_t>(s.SamplePos), s.Digit, s.I, s.Q, s.PhaseError, s.CarrierLocked,
+          s.ClockLocked};
+}
+
+}  // namespace
+
+TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettings& settings,
+                                     const std::function<void(double)>& progress) {
+  TDemodOutcome out;
+  std::string subject;  // the file a failure is about when not the recording
+  try {
+    // Every recording the reader takes, at its own rate, real or I/Q.
+    const coherent::TRecording recording = ReadCoherentRecording(path, settings.Read);
+    out.SampleCount = static_cast<std::int32_t>(std::min<std::size_t>(recording.Size(), INT32_MAX));
+    const auto sampleRate = static_cast<std::int32_t>(std::lround(recording.SampleRate));
+
+    std::unique_ptr<TSymbolCsv> csv;
+    if (!settings.SymbolsPath.empty()) {
+      subject = settings.SymbolsPath;
+      csv = std::make_unique<TSymbolCsv>(subject, sampleRate);
+      subject.clear();
+    }
+
+    coherent::TDemodOptions options;
+    options.Differential = settings.Coherent.Differential;
+    options.KeepSymbols = csv != nullptr;
+    const coherent::TCoherentResult result =
+        coherent::Receive(recording, settings.Coherent.Hints, options, [&progress](double f) {
+          if (progress) progress(f);
+          return true;
+        });
+    out.Coherent = TCoherentOutcome{result.Estimate, result.EvmPercent, result.Rotation};
+    if (!result.Estimate.Found) {
+      FailOutcome(out, ExitBadValue, "no PSK signal found (" + result.Estimate.Seen + ")");
+      return out;
+    }
+    out.ResultLine = result.Digits;
+    out.Run.Text = result.Digits;
+    out.Run.Strobes = static_cast<std::int64_t>(result.Digits.size());
+    out.Run.CarrierLitStrobes = result.CarrierLocked;
+    out.Run.ClockLitStrobes = result.ClockLocked;
+
+    if (settings.Reference) {
+      TScoreSettings score = settings.Score;
+      score.Phases = result.Estimate.Params.Phases;
+      subject = settings.Reference->Path();
+      const std::string reference = settings.Reference->Digits(score.Phases, ComparableDigits(out.SampleCount, score));
+      out.Score = ScoreDigits(result.Digits, reference, score);
+      subject.clear();
+    }
+    if (csv) {
+      subject = settings.SymbolsPath;
+      for (std::size_t i = 0; i < result.Symbols.size(); ++i)
+        csv->Write(StrobeOf(static_cast<std::int64_t>(i), result.Symbols[i]));
+      try {
+        csv->Commit();
+      } catch (const std::system_error& e) {
+        FailOutcome(out, ExitFileError, "write error: " + e.code().message(), subject);
+      }
+    }
+  } catch (...) {
+    FailOnException(out, subject, path);
+  }
+  return out;
+}

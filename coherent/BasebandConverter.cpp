@@ -1,0 +1,154 @@
+#include "coherent/BasebandConverter.h"
+
+#include "coherent/LaneDot.h"
+
+#include <complex>
+#include <liquid/liquid.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace coherent {
+
+namespace {
+
+constexpr std::size_t kMaxTaps = 32769;          // longer designs get a wider transition instead
+constexpr std::size_t kOutputsPerCheck = 1 << 15;  // progress and phase re-anchoring interval
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// e^{-j 2 pi cycles}, cycles reduced to its fraction first so a long
+// recording's phase stays exact.
+std::complex<double> Turn(double cycles) {
+  const double f = cycles - std::floor(cycles);
+  return {std::cos(kTwoPi * f), -std::sin(kTwoPi * f)};
+}
+
+// The output oscillator e^{-j w m D}: a rotation per output, re-anchored
+// from the exact phase every kOutputsPerCheck outputs.
+class TOutputPhase {
+ public:
+  TOutputPhase(double centerHz, double inputRate, std::size_t decimation) {
+    const double perOutput = centerHz / inputRate * static_cast<double>(decimation);
+    CyclesPerOutput_ = perOutput - std::floor(perOutput);
+    Step_ = Turn(CyclesPerOutput_);
+  }
+  void Anchor(std::size_t m) { Phasor_ = Turn(CyclesPerOutput_ * static_cast<double>(m)); }
+  std::complex<double> Next() noexcept {
+    const std::complex<double> p = Phasor_;
+    Phasor_ *= Step_;
+    return p;
+  }
+
+ private:
+  double CyclesPerOutput_;          // fraction of a turn per output
+  std::complex<double> Step_;       // e^{-j w D}
+  std::complex<double> Phasor_{1.0, 0.0};  // e^{-j w m D} for the next output
+};
+
+void Report(const TProgress& progress, double fraction) {
+  if (progress && !progress(fraction)) throw TStopped{};
+}
+
+}  // namespace
+
+TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, const TBasebandPlan& plan)
+    : InputRate_(inputRate), Complex_(complexInput), Plan_(plan) {
+  if (!(inputRate > 0.0)) throw std::invalid_argument("input rate must be above 0 Hz");
+  if (!(plan.PassHz > 0.0 && plan.PassHz < plan.StopHz && plan.StopHz <= inputRate / 2.0) || plan.Decimation < 1)
+    throw std::invalid_argument("baseband filter needs 0 < pass < stop <= half the input rate");
+
+  const float transition = static_cast<float>((plan.StopHz - plan.PassHz) / inputRate);
+  std::size_t length = estimate_req_filter_len(std::min(transition, 0.49f), static_cast<float>(kBasebandStopDb));
+  length = std::min(length | 1u, kMaxTaps);  // odd: a whole-sample delay, so DelayInput is exact
+  const float cutoff = static_cast<float>((plan.PassHz + plan.StopHz) / 2.0 / inputRate);
+  LowPass_.resize(length);
+  liquid_firdes_kaiser(static_cast<unsigned>(length), cutoff, static_cast<float>(kBasebandStopDb), 0.0f, LowPass_.data());
+  double sum = 0.0;
+  for (float h : LowPass_) sum += h;
+  double energy = 0.0;
+  for (float& h : LowPass_) {
+    h = static_cast<float>(h / sum);
+    energy += static_cast<double>(h) * h;
+  }
+  NoiseBandwidthHz_ = inputRate * energy;
+
+  Padded_ = (length + kLanes - 1) / kLanes * kLanes;
+  const std::size_t width = Complex_ ? 2 : 1;
+  TapsA_.assign(Padded_ * width, 0.0f);
+  TapsB_.assign(Padded_ * width, 0.0f);
+  const double w = kTwoPi * plan.CenterHz / inputRate;
+  const double c = static_cast<double>(length / 2);
+  for (std::size_t i = 0; i < length; ++i) {
+    const double angle = w * (c - static_cast<double>(i));
+    const auto re = static_cast<float>(LowPass_[i] * std::cos(angle));
+    const auto im = static_cast<float>(LowPass_[i] * std::sin(angle));
+    for (std::size_t k = 0; k < width; ++k) {
+      TapsA_[i * width + k] = re;
+      TapsB_[i * width + k] = im;
+    }
+  }
+}
+
+TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgress& progress, double from,
+                                      double to) const {
+  if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
+    throw std::invalid_argument("recording does not match the baseband converter");
+  TBaseband out;
+  out.InputRate = InputRate_;
+  out.SampleRate = Plan_.OutputRate(InputRate_);
+  out.CenterHz = Plan_.CenterHz;
+  out.DelayInput = 0.0;
+  if (Complex_)
+    ConvertSamples<2>(reinterpret_cast<const float*>(recording.Iq.data()), recording.Iq.size(), out.Samples, progress,
+                      from, to);
+  else
+    ConvertSamples<1>(recording.Real.data(), recording.Real.size(), out.Samples, progress, from, to);
+  return out;
+}
+
+template <std::size_t width>
+void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::vector<TSample>& z,
+                                        const TProgress& progress, double from, double to) const {
+  const std::size_t d = Plan_.Decimation;
+  const std::size_t half = LowPass_.size() / 2;
+  const std::size_t outputs = (n + d - 1) / d;
+  z.resize(outputs);
+  std::vector<float> edge(width * Padded_);  // zero-padded window near the recording's ends
+  TOutputPhase phase(Plan_.CenterHz, InputRate_, d);
+  float sa[kLanes], sb[kLanes];
+  for (std::size_t m = 0; m < outputs; ++m) {
+    if (m % kOutputsPerCheck == 0) {
+      Report(progress, from + (to - from) * static_cast<double>(m) / static_cast<double>(outputs));
+      phase.Anchor(m);
+    }
+    const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(m * d) - static_cast<std::ptrdiff_t>(half);
+    const float* window = WindowAt(x, width * n, static_cast<std::ptrdiff_t>(width) * start, width * Padded_, edge);
+    DualLaneDot(window, TapsA_.data(), TapsB_.data(), width * Padded_, sa, sb);
+    float re = 0.0f, im = 0.0f;
+    if constexpr (width == 2) {
+      // Even lanes hold I products, odd lanes Q products:
+      // sum g x = (sum Re g I - sum Im g Q) + j (sum Re g Q + sum Im g I).
+      float aI = 0.0f, aQ = 0.0f, bI = 0.0f, bQ = 0.0f;
+      for (std::size_t l = 0; l < kLanes; l += 2) {
+        aI += sa[l];
+        aQ += sa[l + 1];
+        bI += sb[l];
+        bQ += sb[l + 1];
+      }
+      re = aI - bQ;
+      im = aQ + bI;
+    } else {
+      for (std::size_t l = 0; l < kLanes; ++l) {
+        re += sa[l];
+        im += sb[l];
+      }
+    }
+    const std::complex<double> p = phase.Next();
+    z[m] = TSample(static_cast<float>(re * p.real() - im * p.imag()), static_cast<float>(re * p.imag() + im * p.real()));
+  }
+  Report(progress, to);
+}
+
+}  // namespace coherent

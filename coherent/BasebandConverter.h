@@ -1,0 +1,59 @@
+#pragma once
+// TBasebandConverter: brings a band of the recording to complex baseband:
+// mixes its centre to 0 Hz, low-pass filters and keeps every D-th sample,
+// in one step per output sample (every input sample passes through here,
+// so this is the receiver's hot loop).
+//
+// With h the linear-phase low-pass of odd length L = 2c + 1 (unit gain at
+// 0 Hz) and w = 2 pi CenterHz / Fs, output m is centred on input mD:
+//   z[m] = sum_{i=0..L-1} h[i] x[mD - c + i] e^{-j w (mD - c + i)}
+//        = e^{-j w m D} sum_i g[i] x[mD - c + i],  g[i] = h[i] e^{j w (c - i)}
+// so the mixing folds into complex taps g and the oscillator turns once per
+// output, not per input; a real input costs two real dot products of
+// length L per output. Samples outside the recording count as zero.
+// DelayInput is 0: baseband sample m sits exactly at input sample m D.
+
+#include <cstddef>
+#include <vector>
+
+#include "coherent/BasebandPlan.h"
+#include "coherent/CoherentReceiver.h"
+
+namespace coherent {
+
+class TBasebandConverter {
+ public:
+  // Designs the filter (Kaiser window, kBasebandStopDb) for the plan.
+  // Throws std::invalid_argument for a non-positive input rate or a plan
+  // whose edges do not satisfy 0 < PassHz < StopHz <= inputRate / 2.
+  TBasebandConverter(double inputRate, bool complexInput, const TBasebandPlan& plan);
+
+  // The whole recording (its kind and rate must match the constructor's);
+  // reports progress as from + fraction * (to - from) and throws TStopped
+  // when asked to stop.
+  TBaseband Convert(const TRecording& recording, const TProgress& progress = {}, double from = 0.0,
+                    double to = 1.0) const;
+
+  const TBasebandPlan& Plan() const noexcept { return Plan_; }
+  const std::vector<float>& LowPass() const noexcept { return LowPass_; }
+  // Fs * sum h^2: white noise of density N0 per hertz comes out with variance N0 * this.
+  double NoiseBandwidthHz() const noexcept { return NoiseBandwidthHz_; }
+
+ private:
+  // x: n samples of `width` floats each: 1 (real) or 2 (I, Q); a constant,
+  // so each kind gets its own tight loop.
+  template <std::size_t width>
+  void ConvertSamples(const float* x, std::size_t n, std::vector<TSample>& z, const TProgress& progress, double from,
+                      double to) const;
+
+  double InputRate_;                // Fs, Hz
+  bool Complex_;                    // the input is I/Q
+  TBasebandPlan Plan_;
+  std::vector<float> LowPass_;      // h, L taps, odd L
+  std::size_t Padded_ = 0;          // L rounded up to the dot product's lane count
+  std::vector<float> TapsA_;        // real input: Re g; complex input: Re g, each twice (interleaved I/Q)
+  std::vector<float> TapsB_;        // real input: Im g; complex input: Im g, each twice
+  double NoiseBandwidthHz_ = 0.0;   // Fs sum h^2
+};
+
+}  // namespace coherent

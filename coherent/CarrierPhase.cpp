@@ -1,0 +1,55 @@
+#include "coherent/CarrierPhase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace coherent {
+
+namespace {
+
+// The first pass leaves the carrier within a small fraction of a hertz; the
+// line is searched for a residual of up to 0.5 % of the symbol rate or
+// 0.5 Hz, whichever is more. A narrow search keeps a weak line (eight phases
+// near 6 dB) clear of the noise peaks a wide one would offer.
+constexpr double kMaxResidualOfRate = 0.005;
+constexpr double kMaxResidualHz = 0.5;
+// How far the carrier may wander beyond a steady offset, from a steady
+// oscillator to a drifting one: its phase and its frequency both random
+// walks, of rad^2 and Hz^2 per second (the same number for both).
+constexpr double kWanderLevels[] = {1e-6, 1e-4, 1e-2, 1.0};
+// Blocks of up to 8192 symbols: eight phases at 6 dB need about 4000 for
+// their M-th power line to stand clear.
+constexpr int kMaxBlock = 8192;
+
+}  // namespace
+
+TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases, double symbolRate) {
+  // z^M / |z|^(M-2) = z^M / (|z|^2)^(M/2 - 1), in double so that no
+  // power of a loud recording's points overflows.
+  std::vector<std::complex<float>> phasors(symbols.size());
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    std::complex<double> c(symbols[i]);
+    const double power = std::norm(c);
+    if (!(power > 0.0)) continue;
+    c *= c;  // z^2
+    if (phases >= 4) c = c * c / power;  // z^4 / |z|^2
+    if (phases == 8) c = c * c / power;  // z^8 / |z|^6
+    phasors[i] = std::complex<float>(c);
+  }
+  const double m = phases;
+  TLineTrackSettings settings;
+  settings.MaxFrequency =
+      std::min(0.5, m * std::max(kMaxResidualHz, kMaxResidualOfRate * symbolRate) / symbolRate);
+  const double radPerSymbolPerHz = 2.0 * std::numbers::pi / symbolRate;
+  for (const double level : kWanderLevels)
+    settings.Wander.push_back({m * m * level / symbolRate,
+                               m * m * radPerSymbolPerHz * radPerSymbolPerHz * level / symbolRate});
+  settings.MaxBlock = kMaxBlock;
+  return TLineTrack(phasors, settings);
+}
+
+TCarrierPhase::TCarrierPhase(const std::vector<TSample>& symbols, int phases, double symbolRate)
+    : Phases_(phases), SymbolRate_(symbolRate), Line_(Track(symbols, phases, symbolRate)) {}
+
+}  // namespace coherent

@@ -1,0 +1,343 @@
+// The second pass: matched filter, symbol clock, carrier phase, decisions.
+//
+//   1. walk the baseband once for the symbol clock (TTimingTrack);
+//   2. walk it again, reading the matched filter at every symbol's instant;
+//   3. the carrier phase over all those points (TCarrierPhase), the
+//      rotation, the gain, the decisions, the quality figures.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <stdexcept>
+
+#include "coherent/CarrierPhase.h"
+#include "coherent/CoherentReceiver.h"
+#include "coherent/DemodulatorFeed.h"
+#include "coherent/MatchedFilter.h"
+#include "coherent/SignalActivity.h"
+#include "coherent/TimingTrack.h"
+
+namespace coherent {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Symbols per block of the gain's decision-directed average; blocks are
+// joined by straight lines.
+constexpr std::int64_t kGainBlock = 256;
+// Progress: the clock's walk, then the symbols' walk, then the rest.
+constexpr double kClockDone = 0.45;
+constexpr double kSymbolsDone = 0.9;
+
+void Check(const TBaseband& baseband, const TSignalParams& p) {
+  if (p.Phases != 2 && p.Phases != 4 && p.Phases != 8) throw std::invalid_argument("phases must be 2, 4 or 8");
+  if (!(p.SymbolRate > 0.0 && std::isfinite(p.SymbolRate)))
+    throw std::invalid_argument("symbol rate must be a finite value above 0");
+  if (!std::isfinite(p.CarrierHz) || !std::isfinite(baseband.CenterHz) || !std::isfinite(baseband.DelayInput))
+    throw std::invalid_argument("carrier, centre and delay must be finite");
+  if (!(baseband.SampleRate > 0.0 && std::isfinite(baseband.SampleRate)) ||
+      !(baseband.InputRate > 0.0 && std::isfinite(baseband.InputRate)))
+    throw std::invalid_argument("sample rates must be finite values above 0");
+}
+
+// The digit nearest a point's angle (digit k at 2 pi k / M), by the signs
+// and sizes of its parts rather than its angle: turned on by half a step,
+// the point's sector is the digit, and sectors are bounded by the axes (and,
+// for eight phases, the diagonals).
+int Decide(TSample p, int phases) {
+  static const TSample kHalfStep4 = TSample(std::polar(1.0, std::numbers::pi / 4.0));
+  static const TSample kHalfStep8 = TSample(std::polar(1.0, std::numbers::pi / 8.0));
+  switch (phases) {
+    case 2:
+      return p.real() >= 0.0f ? 0 : 1;
+    case 4: {
+      const TSample q = p * kHalfStep4;  // sector k of q: digit k
+      const bool up = q.imag() >= 0.0f, right = q.real() >= 0.0f;
+      return up ? (right ? 0 : 1) : (right ? 3 : 2);
+    }
+    default: {
+      const TSample q = p * kHalfStep8;
+      const float x = q.real(), y = q.imag();
+      const bool up = y >= 0.0f, right = x >= 0.0f, steep = std::abs(y) > std::abs(x);
+      // Octants counter-clockwise from the positive real axis.
+      if (up) return right ? (steep ? 1 : 0) : (steep ? 2 : 3);
+      return right ? (steep ? 6 : 7) : (steep ? 5 : 4);
+    }
+  }
+}
+
+// Moments of the points, for Es/N0 without decisions.
+struct TMoments {
+  double M2 = 0.0;      // sum of |p|^2
+  double M4 = 0.0;      // sum of |p|^4
+  double Quad = 0.0;    // sum of Im(p)^2: noise alone for two phases on the real axis
+  void Add(TSample p) {
+    const double p2 = std::norm(p);
+    M2 += p2, M4 += p2 * p2;
+    Quad += static_cast<double>(p.imag()) * p.imag();
+  }
+};
+
+// Signal and noise power of the points, or nullopt. Points of constant
+// modulus in complex Gaussian noise give them from the second and fourth
+// moments (the M2M4 estimator): S = sqrt(2 M2^2 - M4), N = M2 - S. Two
+// phases lie on the real axis once the carrier is removed, so there the
+// quadrature part holds half the noise and nothing else: N = 2 E[Im^2],
+// S = M2 - N, which scatters far less at low Es/N0 (twoPhasesTurned).
+struct TPowers {
+  double Signal = 0.0, Noise = 0.0;
+};
+std::optional<TPowers> MomentsPowers(const TMoments& sums, double count, bool twoPhasesTurned) {
+  const double m2 = sums.M2 / count, m4 = sums.M4 / count;
+  TPowers p;
+  if (twoPhasesTurned) {
+    p.Noise = 2.0 * sums.Quad / count;
+    p.Signal = m2 - p.Noise;
+  } else {
+    const double s2 = 2.0 * m2 * m2 - m4;
+    if (!(s2 > 0.0)) return std::nullopt;
+    p.Signal = std::sqrt(s2);
+    p.Noise = m2 - p.Signal;
+  }
+  if (!(p.Noise > 0.0 && p.Signal > 0.0)) return std::nullopt;
+  return p;
+}
+
+// The symbols that carry the signal, [first, end), so that leading and
+// trailing silence gives no digits; all of them when that cannot be told.
+//   1. Signal and noise power from the strongest quarter of 16-symbol
+//      blocks (signal wherever there is any).
+//   2. The first pass's activity rule (FindActivity) over the points, in
+//      blocks long enough that noise alone stays four deviations below its
+//      threshold (a third of the way from the noise to the signal): a
+//      block of B symbols scatters by N / sqrt(B), so B >= (12 N / S)^2.
+//   3. Each edge moved to the symbol where the power steps: the split of
+//      the two blocks around it that best parts "noise" from "signal"
+//      (the largest sum of |z|^2 - m on the signal's side), m halfway
+//      between the mean power outside the span found and inside it (the
+//      strongest blocks alone overstate the signal at low Es/N0).
+std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& points, double symbolRate) {
+  constexpr std::size_t kBlock = 16;
+  constexpr std::size_t kMaxBlock = 256;
+  const std::size_t n = points.size();
+  const std::size_t blocks = n / kBlock;
+  const std::pair<std::size_t, std::size_t> all{0, n};
+  if (blocks < 8) return all;
+  std::vector<std::pair<double, std::size_t>> power(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    double sum = 0.0;
+    for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) sum += std::norm(points[i]);
+    power[b] = {sum, b};
+  }
+  const std::size_t strongest = blocks / 4;
+  std::nth_element(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(strongest), power.end(),
+                   std::greater<>());
+  TMoments moments;
+  for (std::size_t k = 0; k < strongest; ++k)
+    for (std::size_t i = power[k].second * kBlock; i < (power[k].second + 1) * kBlock; ++i) moments.Add(points[i]);
+  const auto powers = MomentsPowers(moments, static_cast<double>(strongest * kBlock), false);
+  if (!powers) return all;
+
+  const double need = std::pow(12.0 * powers->Noise / powers->Signal, 2.0);
+  std::size_t block = kBlock;
+  while (block < kMaxBlock && static_cast<double>(block) < need) block *= 2;
+  const double blockRate = symbolRate * static_cast<double>(block) / static_cast<double>(kBlock);
+  const TActivity activity = FindActivity(points, blockRate, symbolRate, powers->Noise);
+  if (activity.End <= activity.First) return all;
+
+  auto meanPower = [&](std::size_t from, std::size_t to) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) sum += std::norm(points[i]);
+    return sum / static_cast<double>(std::max<std::size_t>(1, to - from));
+  };
+  const std::size_t outside = n - (activity.End - activity.First);
+  const double noise = outside >= kBlock ? (meanPower(0, activity.First) * static_cast<double>(activity.First) +
+                                            meanPower(activity.End, n) * static_cast<double>(n - activity.End)) /
+                                               static_cast<double>(outside)
+                                         : powers->Noise;
+  const double middle = (noise + meanPower(activity.First, activity.End)) / 2.0;
+  auto excess = [&](std::size_t i) { return static_cast<double>(std::norm(points[i])) - middle; };
+  std::size_t first = activity.First, end = activity.End;
+  if (first > 0) {  // the signal starts where the sum from there on peaks
+    const std::size_t lo = first - std::min(first, block), hi = std::min(n, first + block);
+    double sum = 0.0, best = -INFINITY;
+    for (std::size_t i = hi; i-- > lo;) {
+      sum += excess(i);
+      if (sum > best) best = sum, first = i;
+    }
+  }
+  if (end < n) {  // and ends where the sum up to there peaks
+    const std::size_t lo = end - std::min(end, block), hi = std::min(n, end + block);
+    double sum = 0.0, best = -INFINITY;
+    for (std::size_t i = lo; i < hi; ++i) {
+      sum += excess(i);
+      if (sum > best) best = sum, end = i + 1;
+    }
+  }
+  return end > first ? std::pair{first, end} : all;
+}
+
+}  // namespace
+
+TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& estimate,
+                                   const TDemodOptions& options, const TProgress& progress) {
+  const TSignalParams& params = estimate.Params;
+  Check(baseband, params);
+  const int m = params.Phases;
+  const double samplesPerSymbol = baseband.SampleRate / params.SymbolRate;
+  TMatchedFilter filter(params.Pulse, params.Rolloff, samplesPerSymbol);
+
+  TCoherentResult result;
+  result.Estimate = estimate;
+  if (baseband.Samples.empty()) return result;
+  const double offsetHz = params.CarrierHz - baseband.CenterHz;
+
+  TDemodulatorFeed clockFeed(baseband, offsetHz, progress, 0.0, kClockDone);
+  const TTimingTrack timing(clockFeed, filter, samplesPerSymbol, params.Pulse == TPulse::Rect ? 8 : 4);
+
+  // Every symbol's matched-filter point, its clock lamp and its input position.
+  filter.Reset();
+  TDemodulatorFeed symbolFeed(baseband, offsetHz, progress, kClockDone, kSymbolsDone);
+  const double lastInstant = static_cast<double>(baseband.Samples.size() - 1);
+  const double inputPerSample = baseband.InputRate / baseband.SampleRate;
+  std::vector<TSample> points;
+  std::vector<bool> clockLocked;
+  points.reserve(static_cast<std::size_t>(lastInstant / samplesPerSymbol) + 2);
+  const std::int64_t first = timing.FirstSymbol();
+  double firstInstant = timing.InstantOf(first);
+  double tau = (firstInstant / samplesPerSymbol) - static_cast<double>(first);
+  for (std::int64_t k = first;; ++k) {
+    const double t = timing.NextInstant(k, tau);
+    if (t > lastInstant) break;
+    symbolFeed.FeedUntil(filter, filter.LatestFor(t));
+    points.push_back(filter.At(t));
+    clockLocked.push_back(timing.LockedAt(t));
+    if (options.KeepSymbols) {
+      TSymbol s;
+      s.SamplePos = std::llround(t * inputPerSample + baseband.DelayInput);
+      result.Symbols.push_back(s);
+    }
+  }
+  // Leading and trailing stretches without the signal give no digits.
+  const auto [from, to] = ActiveSpan(points, params.SymbolRate);
+  if (from > 0 || to < points.size()) {
+    const auto keep = [&](auto& v) {
+      if (v.empty()) return;
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(to), v.end());
+      v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(from));
+    };
+    keep(points);
+    keep(clockLocked);
+    keep(result.Symbols);
+    firstInstant = timing.InstantOf(first + static_cast<std::int64_t>(from));
+  }
+  const std::int64_t count = static_cast<std::int64_t>(points.size());
+  const double symbolRate = params.SymbolRate * timing.RateFactor();
+  result.Estimate.Params.SymbolRate = symbolRate;
+  if (count == 0) return result;
+
+  // The carrier phase, and the rotation that puts the phase at the start of
+  // the recording (baseband sample 0) within half a step of zero.
+  const TCarrierPhase carrier(points, m, symbolRate);
+  const double startIndex = -firstInstant / (samplesPerSymbol / timing.RateFactor());
+  const long rotation = std::lround(carrier.PhaseAt(startIndex) * m / kTwoPi);
+  const double removed = kTwoPi * static_cast<double>(rotation) / m;
+  result.Rotation = static_cast<int>((rotation % m + m) % m);
+  result.Slips = carrier.Overruled();
+  result.Estimate.Params.CarrierHz = params.CarrierHz + carrier.OffsetHz();
+
+  // The constellation: digit k at angle 2 pi k / M.
+  std::vector<TSample> ideal(static_cast<std::size_t>(m));
+  for (int k = 0; k < m; ++k) ideal[static_cast<std::size_t>(k)] = TSample(std::polar(1.0, kTwoPi * k / m));
+
+  // Points turned by the carrier phase and decided (the decisions do not
+  // depend on the gain); the gain block by block from the decided points.
+  const std::int64_t gainBlocks = (count + kGainBlock - 1) / kGainBlock;
+  std::vector<double> gain(static_cast<std::size_t>(gainBlocks), 0.0);
+  std::vector<std::uint8_t> digits(static_cast<std::size_t>(count));
+  double gainSum = 0.0;
+  std::int64_t pieceEnd = 0;                 // the carrier phase runs straight up to here
+  std::complex<double> turn, turnStep;       // e^(-j phase) at the symbol, and its change per symbol
+  for (std::int64_t i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (i >= pieceEnd || i == 0) {
+      const TLineTrack::TPiece piece = carrier.PieceAt(i);
+      turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
+      turnStep = std::polar(1.0, -piece.Slope);
+      pieceEnd = piece.End;
+    }
+    TSample& p = points[at];
+    p *= TSample(turn);
+    turn *= turnStep;
+    const int digit = Decide(p, m);
+    digits[at] = static_cast<std::uint8_t>(digit);
+    const float along = (p * std::conj(ideal[static_cast<std::size_t>(digit)])).real();
+    gain[at / kGainBlock] += along;
+    gainSum += along;
+  }
+  const double meanGain = gainSum / static_cast<double>(count);
+  for (std::int64_t b = 0; b < gainBlocks; ++b) {
+    const auto n = static_cast<double>(std::min(kGainBlock, count - b * kGainBlock));
+    double& g = gain[static_cast<std::size_t>(b)];
+    g = g > 0.0 ? g / n : meanGain;
+  }
+  auto gainAt = [&](std::int64_t i) {
+    if (gainBlocks == 1) return gain[0];
+    const double pos = (static_cast<double>(i) - (kGainBlock - 1) / 2.0) / kGainBlock;
+    const double b = std::clamp(std::floor(pos), 0.0, static_cast<double>(gainBlocks - 2));
+    const double f = std::clamp(pos - b, 0.0, 1.0);
+    const auto lo = static_cast<std::size_t>(b);
+    return gain[lo] + (gain[lo + 1] - gain[lo]) * f;
+  };
+
+  // The digits, the points on the unit circle and the figures of quality.
+  result.Digits.resize(static_cast<std::size_t>(count));
+  int previous = 0;
+  double errorPower = 0.0, allErrorPower = 0.0;
+  TMoments moments, allMoments;
+  std::int64_t locked = 0;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const double g = gainAt(i);
+    const TSample p = g > 0.0 ? points[at] / static_cast<float>(g) : points[at];
+    const int digit = digits[at];
+    const TSample point = ideal[static_cast<std::size_t>(digit)];
+    const int shown = options.Differential ? ((digit - previous) % m + m) % m : digit;
+    previous = digit;
+    result.Digits[at] = static_cast<char>('0' + shown);
+
+    const bool carrierLocked = carrier.LockedAt(i);
+    result.CarrierLocked += carrierLocked ? 1 : 0;
+    result.ClockLocked += clockLocked[at] ? 1 : 0;
+    const double e = std::norm(p - point);
+    allErrorPower += e;
+    allMoments.Add(p);
+    if (carrierLocked && clockLocked[at]) {
+      errorPower += e;
+      moments.Add(p);
+      ++locked;
+    }
+    if (options.KeepSymbols) {
+      TSymbol& s = result.Symbols[at];
+      s.I = p.real();
+      s.Q = p.imag();
+      s.PhaseError = std::arg(p * std::conj(point));
+      s.Digit = static_cast<char>('0' + shown);
+      s.CarrierLocked = carrierLocked;
+      s.ClockLocked = clockLocked[at];
+    }
+  }
+  // Figures over the symbols where both lamps were lit, or over all when none was.
+  const auto n = static_cast<double>(locked > 0 ? locked : count);
+  if (locked == 0) errorPower = allErrorPower, moments = allMoments;
+  result.EvmPercent = 100.0 * std::sqrt(errorPower / n);
+  if (const auto powers = MomentsPowers(moments, n, m == 2))
+    result.Estimate.EsN0dB = 10.0 * std::log10(powers->Signal / powers->Noise);
+  if (progress && !progress(1.0)) throw TStopped{};
+  return result;
+}
+
+}  // namespace coherent

@@ -1,0 +1,36 @@
+#pragma once
+// TFilteredSeries: a stretch of the baseband through a TPulseFilter, each
+// output made the first time any search reads it and kept for the next.
+// The line searches read the same samples several times (overlapping
+// segments, one search per power M, then the fine pass) but on a long
+// recording only a bounded part of it: this makes every sample once at
+// most, and only those read.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "coherent/PulseFilter.h"
+
+namespace coherent {
+
+class TFilteredSeries {
+ public:
+  // The filtered z[first, first + length); z and filter must outlive this.
+  TFilteredSeries(std::span<const TSample> z, std::size_t first, std::size_t length, const TPulseFilter& filter);
+
+  std::size_t Size() const noexcept { return Values_.size(); }
+  // out[j] = filtered sample at + j of the stretch; at + out.size() <= Size().
+  void Read(std::size_t at, std::span<TSample> out);
+
+ private:
+  static constexpr std::size_t kBlock = 4096;  // samples made at once
+
+  std::span<const TSample> Z_;      // the whole baseband
+  std::size_t First_;               // first baseband sample of the stretch
+  const TPulseFilter& Filter_;
+  std::vector<TSample> Values_;     // outputs, valid where Made_ says so
+  std::vector<bool> Made_;          // per block of kBlock outputs
+};
+
+}  // namespace coherent

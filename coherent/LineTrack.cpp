@@ -1,0 +1,247 @@
+#include "coherent/LineTrack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "coherent/PowerSpectrum.h"
+#include "coherent/SpectralLine.h"
+
+namespace coherent {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// A block shorter than this leaves too few steps to measure its own noise.
+constexpr int kMinBlock = 8;
+// Blocks of at most this many steps sample the recording when the block
+// length is chosen, so the choice costs the same for any length.
+constexpr int kSampleChunks = 64;
+// A candidate line is weighed over segments of at most this many steps.
+constexpr std::int64_t kStrengthSegment = 65536;
+// How far past the largest peak noise alone would give, in its own
+// deviations, a candidate must stand: noise passes about once in 400 tries.
+constexpr double kStrengthMargin = 6.0;
+// A block phase is trusted (SeenAt) while its deviation stays below this.
+constexpr double kSeenStd = std::numbers::pi / 4.0;
+
+// Sums of one block of turned-back phasors.
+struct TBlockSum {
+  std::complex<double> Sum;  // the phasors' sum
+  double Power = 0.0;        // sum of their squared magnitudes
+  int Count = 0;
+};
+
+// Turns phasors [start, start + count) back by frequency (cycles per step)
+// and sums them.
+TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start, int count, double frequency) {
+  TBlockSum s;
+  // The block's first phasor exactly, then a steady turn: even 65536
+  // products in double drift by far less than the noise.
+  std::complex<double> turn = std::polar(1.0, -kTwoPi * std::remainder(frequency * static_cast<double>(start), 1.0));
+  const std::complex<double> step = std::polar(1.0, -kTwoPi * frequency);
+  for (int i = 0; i < count; ++i) {
+    const std::complex<double> v = std::complex<double>(x[static_cast<std::size_t>(start + i)]) * turn;
+    s.Sum += v;
+    s.Power += std::norm(v);
+    turn *= step;
+  }
+  s.Count = count;
+  return s;
+}
+
+// Whether a line stands at a frequency: the phasors turned back by it and
+// summed over segments, the sums' power over the phasors' power,
+//   D = sum_seg |sum c e^(-j 2 pi f i)|^2 / sum |c|^2,
+// is about 1 for noise alone (an average of K exponential variables, K
+// segments) and grows with the count for a line. Noise searched over B
+// frequencies reaches about 1 + ln(B) / sqrt(K) at most; a line must pass
+// that by kStrengthMargin deviations of the average.
+bool LineStands(const std::vector<std::complex<float>>& x, double frequency, double searchedSpan) {
+  const auto n = static_cast<std::int64_t>(x.size());
+  double sums = 0.0, power = 0.0;
+  std::int64_t segments = 0;
+  for (std::int64_t start = 0; start < n; start += kStrengthSegment, ++segments) {
+    const auto count = static_cast<int>(std::min(kStrengthSegment, n - start));
+    const TBlockSum s = SumBlock(x, start, count, frequency);
+    sums += std::norm(s.Sum);
+    power += s.Power;
+  }
+  if (!(power > 0.0)) return false;
+  const double bins = std::max(1.0, searchedSpan * static_cast<double>(std::min(n, kStrengthSegment)));
+  const double k = static_cast<double>(segments);
+  return sums / power > 1.0 + (std::log(bins) + kStrengthMargin) / std::sqrt(k);
+}
+
+// Signal to noise ratio of a block's sum: the mean phasor's power times the
+// count squared over the sum's noise.
+double BlockSnr(double meanSumPower, double meanSpread, int count) {
+  const double noise = meanSpread * count / (count - 1);  // E|B|^2 = |G mu|^2 + G s^2, E spread = (G-1) s^2
+  return noise > 0.0 ? (meanSumPower - noise) / noise : 0.0;
+}
+
+// The shortest block length (a power of two within [kMinBlock, maxBlock])
+// whose sums reach the target, from chunks spread over the recording; the
+// best one when none does.
+int ChooseBlock(const std::vector<std::complex<float>>& x, double frequency, const TLineTrackSettings& settings) {
+  const auto n = static_cast<std::int64_t>(x.size());
+  const int maxBlock = static_cast<int>(std::clamp<std::int64_t>(n, kMinBlock, settings.MaxBlock));
+  int best = kMinBlock;
+  double bestSnr = -1.0;
+  for (int g = kMinBlock; g <= maxBlock; g *= 2) {
+    const std::int64_t blocks = n / g;
+    if (blocks == 0) break;
+    const std::int64_t stride = std::max<std::int64_t>(1, blocks / kSampleChunks);
+    double sumPower = 0.0, spread = 0.0;
+    int used = 0;
+    for (std::int64_t b = 0; b < blocks; b += stride) {
+      const TBlockSum s = SumBlock(x, b * g, g, frequency);
+      const double p = std::norm(s.Sum);
+      sumPower += p;
+      spread += s.Power - p / g;
+      ++used;
+    }
+    const double snr = BlockSnr(sumPower / used, spread / used, g);
+    if (snr >= settings.TargetBlockSnr) return g;
+    if (snr > bestSnr) bestSnr = snr, best = g;
+  }
+  return best;
+}
+
+}  // namespace
+
+TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TLineTrackSettings& settings) {
+  const auto n = static_cast<std::int64_t>(phasors.size());
+  if (n == 0) {
+    Track_.push_back({});
+    Seen_.push_back(false);
+    return;
+  }
+  // The line's frequency: coarse from the averaged spectrum, fine over the
+  // whole sequence. Too short a sequence, or no line standing out: none.
+  double bin = 0.5;  // cycles per step of one coarse bin
+  if (n >= 8) {
+    TSpectralLineSearch search;
+    search.LowHz = -settings.MaxFrequency;
+    search.HighHz = settings.MaxFrequency;
+    search.FftSize = std::min<std::size_t>(PowerOfTwoBelow(static_cast<std::size_t>(n)),
+                                           static_cast<std::size_t>(settings.MaxSegment));
+    bin = 1.0 / static_cast<double>(search.FftSize);
+    const auto source = [&](std::size_t first, std::span<std::complex<float>> out) {
+      std::copy_n(phasors.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+    };
+    const TSpectralLine line = FindSpectralLine(source, static_cast<std::size_t>(n), 1.0, search);
+    // A weak line (eight phases near 6 dB) scores low on the scatter of a
+    // few segments of the spectrum even where the search found it right;
+    // summed coherently over the whole recording it stands clear.
+    if (line.Found() || LineStands(phasors, line.FrequencyHz, 2.0 * settings.MaxFrequency))
+      Search_ = line.FrequencyHz;
+  }
+  Block_ = ChooseBlock(phasors, Search_, settings);
+
+  const std::int64_t blocks = (n + Block_ - 1) / Block_;
+  std::vector<TTrackStep> steps(static_cast<std::size_t>(blocks));
+  for (std::int64_t b = 0; b < blocks; ++b) {
+    const int count = static_cast<int>(std::min<std::int64_t>(Block_, n - b * Block_));
+    const TBlockSum s = SumBlock(phasors, b * Block_, count, Search_);
+    const double p = std::norm(s.Sum);
+    TTrackStep& step = steps[static_cast<std::size_t>(b)];
+    step.Measured = std::arg(s.Sum);
+    // The sum's spread about its mean, over twice its power: the variance of its angle.
+    const double spread = count > 1 ? (s.Power - p / count) * count / (count - 1) : s.Power;
+    step.Variance = p > 0.0 ? spread / (2.0 * p) : INFINITY;
+  }
+  // The smoother steps from block to block; the last, shorter block is
+  // treated as a whole one (its centre sits a little early, which the
+  // interpolation below ignores).
+  std::vector<TLineTrackSettings::TWander> levels = settings.Wander;
+  if (levels.empty()) levels.push_back({});
+  // Each level of drift with the line's rate starting within a coarse bin
+  // of the frequency found; then the likeliest level once more with the rate starting
+  // anywhere in the searched range, for a line that drifts far.
+  auto smooth = [&](const TLineTrackSettings::TWander& level, double spread) {
+    TTrackNoise noise;
+    // Random walks: a phase's variance grows with the steps in a block, a
+    // rate's with them too, and the rate per block is Block_ times the rate per step.
+    noise.Phase = level.Phase * Block_;
+    noise.Rate = level.Rate * Block_ * Block_ * Block_;
+    noise.InitialRate = 0.0;
+    noise.InitialRateVariance = std::pow(kTwoPi * spread * Block_, 2.0);
+    return SmoothTrack(steps, noise);
+  };
+  double best = -INFINITY;
+  std::size_t likeliest = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    TTrack track = smooth(levels[i], bin);
+    if (track.LogLikelihood > best || Track_.empty()) {
+      best = track.LogLikelihood;
+      Track_ = std::move(track.States);
+      likeliest = i;
+    }
+  }
+  if (TTrack wide = smooth(levels[likeliest], settings.MaxFrequency); wide.LogLikelihood > best)
+    Track_ = std::move(wide.States);
+
+  Seen_.resize(Track_.size());
+  for (std::size_t b = 0; b < Track_.size(); ++b) {
+    const TTrackState& t = Track_[b];
+    const bool clear = t.Measured && steps[b].Variance < kSeenStd * kSeenStd;
+    // Short blocks measure their own noise roughly: an eighth of a turn
+    // always counts as agreeing.
+    const double agree = std::max(kSeenStd, 3.0 * std::sqrt(steps[b].Variance + t.Variance));
+    Seen_[b] = clear && std::abs(t.Residual) <= agree;
+    if (clear && std::abs(t.Residual) > std::numbers::pi / 2.0) ++Overruled_;
+  }
+  const double span = static_cast<double>(Track_.size() - 1) * Block_;
+  const double meanRate = Track_.size() > 1 ? (Track_.back().Phase - Track_.front().Phase) / span
+                                            : Track_.front().Rate / Block_;
+  Frequency_ = Search_ + meanRate / kTwoPi;
+}
+
+std::size_t TLineTrack::BlockOf(double step, double& frac) const noexcept {
+  // Block b's centre sits at b * Block_ + (Block_ - 1) / 2.
+  const double pos = (step - (Block_ - 1) / 2.0) / Block_;
+  const double last = static_cast<double>(Track_.size() - 1);
+  const double clamped = std::clamp(std::floor(pos), 0.0, std::max(0.0, last - 1.0));
+  frac = pos - clamped;
+  return static_cast<std::size_t>(clamped);
+}
+
+double TLineTrack::PhaseAt(double step) const noexcept {
+  const double turned = kTwoPi * Search_ * step;
+  double frac = 0.0;
+  const std::size_t b = BlockOf(step, frac);
+  if (Track_.size() == 1) return turned + Track_[0].Phase + Track_[0].Rate * frac;
+  const TTrackState& a = Track_[b];
+  const TTrackState& c = Track_[b + 1];
+  double smoothed;
+  if (frac < 0.0)
+    smoothed = a.Phase + a.Rate * frac;  // before the first centre
+  else if (frac > 1.0)
+    smoothed = c.Phase + c.Rate * (frac - 1.0);  // after the last
+  else
+    smoothed = a.Phase + (c.Phase - a.Phase) * frac;
+  return turned + smoothed;
+}
+
+TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
+  const double turned = kTwoPi * Search_;
+  const auto centre = [&](std::size_t b) { return static_cast<double>(b) * Block_ + (Block_ - 1) / 2.0; };
+  const std::size_t last = Track_.size() - 1;
+  const auto s = static_cast<double>(step);
+  if (Track_.size() == 1 || s >= centre(last))
+    return {turned + Track_[last].Rate / Block_, std::numeric_limits<std::int64_t>::max()};
+  if (s < centre(0)) return {turned + Track_[0].Rate / Block_, static_cast<std::int64_t>(std::ceil(centre(0)))};
+  double frac = 0.0;
+  const std::size_t b = BlockOf(s, frac);
+  return {turned + (Track_[b + 1].Phase - Track_[b].Phase) / Block_,
+          static_cast<std::int64_t>(std::ceil(centre(b + 1)))};
+}
+
+bool TLineTrack::SeenAt(std::int64_t step) const noexcept {
+  const auto b = std::clamp<std::int64_t>(step / Block_, 0, static_cast<std::int64_t>(Seen_.size()) - 1);
+  return Seen_[static_cast<std::size_t>(b)];
+}
+
+}  // namespace coherent

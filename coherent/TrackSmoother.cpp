@@ -1,0 +1,98 @@
+#include "coherent/TrackSmoother.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace coherent {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// A phase drawn at random has variance pi^2/3; a measurement this vague or
+// worse would only stir the track.
+constexpr double kUselessVariance = std::numbers::pi * std::numbers::pi / 4.0;
+
+// Symmetric 2x2 covariance of (phase, rate).
+struct TCov {
+  double pp = 0.0, pr = 0.0, rr = 0.0;
+};
+
+double Wrap(double a) { return a - kTwoPi * std::round(a / kTwoPi); }
+
+// One step of the model: x <- F x, P <- F P F' + Q with F = [1 1; 0 1].
+void Predict(double& p, double& r, TCov& c, const TTrackNoise& q) {
+  p += r;
+  const TCov f{c.pp + 2.0 * c.pr + c.rr, c.pr + c.rr, c.rr};
+  c = {f.pp + q.Phase, f.pr, f.rr + q.Rate};
+}
+
+}  // namespace
+
+TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise) {
+  const std::size_t n = steps.size();
+  TTrack track;
+  track.States.resize(n);
+  std::vector<TTrackState>& out = track.States;
+  if (n == 0) return track;
+
+  // Forward: the predicted and the updated state of every step.
+  std::vector<double> predP(n), predR(n), filtP(n), filtR(n);
+  std::vector<TCov> predC(n), filtC(n);
+  double p = 0.0, r = noise.InitialRate;
+  // Until the first measurement the phase is anywhere on the circle.
+  TCov c{kTwoPi * kTwoPi / 12.0, 0.0, noise.InitialRateVariance};
+  bool started = false;
+  for (std::size_t b = 0; b < n; ++b) {
+    if (b > 0) Predict(p, r, c, noise);
+    predP[b] = p, predR[b] = r, predC[b] = c;
+    const TTrackStep& s = steps[b];
+    if (std::isfinite(s.Variance) && s.Variance < kUselessVariance && std::isfinite(s.Measured)) {
+      const double rVar = std::max(s.Variance, 1e-12);
+      if (!started) {
+        p = s.Measured;  // the first look fixes the turn: no prior to weigh against
+        c.pp = rVar, c.pr = 0.0;
+        started = true;
+      } else {
+        const double innovation = Wrap(s.Measured - p);
+        const double total = c.pp + rVar;
+        track.LogLikelihood -= 0.5 * (std::log(kTwoPi * total) + innovation * innovation / total);
+        const double kp = c.pp / total, kr = c.pr / total;
+        p += kp * innovation;
+        r += kr * innovation;
+        c = {c.pp - kp * c.pp, c.pr - kp * c.pr, c.rr - kr * c.pr};
+      }
+      out[b].Measured = true;
+    }
+    filtP[b] = p, filtR[b] = r, filtC[b] = c;
+  }
+
+  // Backward (Rauch-Tung-Striebel): x_s[b] = x_f[b] + G (x_s[b+1] - x_pred[b+1]),
+  // G = P_f[b] F' P_pred[b+1]^-1.
+  double sp = filtP[n - 1], sr = filtR[n - 1];
+  TCov sc = filtC[n - 1];
+  out[n - 1].Phase = sp, out[n - 1].Rate = sr, out[n - 1].Variance = sc.pp;
+  for (std::size_t b = n - 1; b-- > 0;) {
+    const TCov& f = filtC[b];
+    const TCov& q = predC[b + 1];
+    // P_f F' = [pp+pr  pr; pr+rr  rr]
+    const double a11 = f.pp + f.pr, a12 = f.pr, a21 = f.pr + f.rr, a22 = f.rr;
+    const double det = q.pp * q.rr - q.pr * q.pr;
+    const double i11 = q.rr / det, i12 = -q.pr / det, i22 = q.pp / det;
+    const double g11 = a11 * i11 + a12 * i12, g12 = a11 * i12 + a12 * i22;
+    const double g21 = a21 * i11 + a22 * i12, g22 = a21 * i12 + a22 * i22;
+    const double dp = sp - predP[b + 1], dr = sr - predR[b + 1];
+    sp = filtP[b] + g11 * dp + g12 * dr;
+    sr = filtR[b] + g21 * dp + g22 * dr;
+    // P_s = P_f + G (P_s[b+1] - P_pred[b+1]) G'
+    const double e11 = sc.pp - q.pp, e12 = sc.pr - q.pr, e22 = sc.rr - q.rr;
+    const double h11 = g11 * e11 + g12 * e12, h12 = g11 * e12 + g12 * e22;
+    const double h21 = g21 * e11 + g22 * e12, h22 = g21 * e12 + g22 * e22;
+    sc = {f.pp + h11 * g11 + h12 * g12, f.pr + h11 * g21 + h12 * g22, f.rr + h21 * g21 + h22 * g22};
+    out[b].Phase = sp, out[b].Rate = sr, out[b].Variance = sc.pp;
+  }
+  for (std::size_t b = 0; b < n; ++b)
+    if (out[b].Measured) out[b].Residual = Wrap(steps[b].Measured - out[b].Phase);
+  return track;
+}
+
+}  // namespace coherent

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "coherent/BasebandConverter.h"
+#include "coherent/BasebandPlan.h"
+
+namespace coherent {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+TRecording Tone(double rate, bool complex, double hz, double amplitude, double phase, std::size_t n) {
+  TRecording r;
+  r.SampleRate = rate;
+  r.Complex = complex;
+  for (std::size_t t = 0; t < n; ++t) {
+    const double a = kTwoPi * hz * static_cast<double>(t) / rate + phase;
+    if (complex)
+      r.Iq.emplace_back(static_cast<float>(amplitude * std::cos(a)), static_cast<float>(amplitude * std::sin(a)));
+    else
+      r.Real.push_back(static_cast<float>(amplitude * std::cos(a)));
+  }
+  return r;
+}
+
+// A tone in the kept band comes out at (tone - centre) with the phase it had
+// at input sample m D: this checks the mixer's sense, the filter's gain and
+// delay, and the mapping from baseband to input sample positions, for real
+// and complex inputs at several rates.
+TEST(BasebandConverter, ToneLandsAtItsOffsetWithTheInputPhaseAtEachMappedSample) {
+  struct Case {
+    double Rate;
+    bool Complex;
+    double Center, Tone, SymbolRate;
+  };
+  const Case cases[] = {
+      {8000.0, false, 1800.0, 1830.0, 200.0},  {8000.0, false, 1000.0, 980.5, 50.0},
+      {8000.0, false, 500.0, 560.0, 600.0},  // a low carrier: the mirror, 1060 Hz away, must go
+      {48000.0, false, 1800.0, 1777.0, 300.0}, {4000.0, false, 1200.0, 1300.0, 600.0},
+      {8000.0, false, 2000.0, 2400.0, 2400.0},  // no decimation: every input sample kept
+      {8000.0, true, -700.0, -640.0, 300.0},   {48000.0, true, 0.0, -40.0, 1200.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Rate << " Hz, " << (c.Complex ? "complex" : "real") << ", centre "
+                                    << c.Center << ", tone " << c.Tone);
+    const TBasebandPlan plan = PlanBaseband(c.Rate, c.Complex, c.Center, c.SymbolRate, 0.75 * c.SymbolRate);
+    ASSERT_LT(std::abs(c.Tone - c.Center), plan.PassHz);
+    const TBasebandConverter converter(c.Rate, c.Complex, plan);
+    const double amplitude = 1000.0;
+    const TRecording rec = Tone(c.Rate, c.Complex, c.Tone, amplitude, 0.3, static_cast<std::size_t>(c.Rate));
+    const TBaseband bb = converter.Convert(rec);
+    ASSERT_EQ(bb.Samples.size(), (rec.Size() + plan.Decimation - 1) / plan.Decimation);
+    EXPECT_DOUBLE_EQ(bb.SampleRate * static_cast<double>(plan.Decimation), c.Rate);
+    EXPECT_EQ(bb.CenterHz, c.Center);
+    // A real cosine's analytic half carries half its amplitude.
+    const double expectedAmplitude = c.Complex ? amplitude : amplitude / 2.0;
+    const std::size_t settle = converter.LowPass().size() / plan.Decimation + 1;  // away from the zero padding
+    double worst = 0.0;
+    for (std::size_t m = settle; m + settle < bb.Samples.size(); ++m) {
+      const double position = static_cast<double>(m) * bb.InputRate / bb.SampleRate + bb.DelayInput;
+      const double angle = kTwoPi * (c.Tone - c.Center) * position / c.Rate + 0.3;
+      const std::complex<double> expected = std::polar(expectedAmplitude, angle);
+      worst = std::max(worst, std::abs(std::complex<double>(bb.Samples[m]) - expected));
+    }
+    EXPECT_LT(worst, 2e-3 * expectedAmplitude);  // pass-band ripple at 60 dB, float rounding
+  }
+}
+
+// What the filter must throw away: for a real input the band's mirror image,
+// and whatever would fold into the kept band after decimation.
+TEST(BasebandConverter, SuppressesTheMirrorAndWhatWouldAlias) {
+  struct Case {
+    double Center, Tone;
+    const char* What;
+  };
+  const double rate = 8000.0;
+  const Case cases[] = {
+      {600.0, 2000.0, "a tone far above the band"},
+      {1800.0, 1800.0 + 1333.3, "aliases onto 0 Hz after decimation by 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TBasebandPlan plan = PlanBaseband(rate, false, c.Center, 200.0, 150.0);
+    const TBasebandConverter converter(rate, false, plan);
+    const TBaseband bb = converter.Convert(Tone(rate, false, c.Tone, 1000.0, 0.0, 16000));
+    double power = 0.0;
+    std::size_t count = 0;
+    for (std::size_t m = bb.Samples.size() / 4; m < 3 * bb.Samples.size() / 4; ++m, ++count) power += std::norm(bb.Samples[m]);
+    const double level = 10.0 * std::log10(power / static_cast<double>(count) / (500.0 * 500.0));
+    EXPECT_LT(level, -kBasebandStopDb + 3.0);
+  }
+}
+
+// The plan's promises over a grid of bands, real and complex: the kept band
+// covers what was asked wherever the input allows, at least 6 samples per
+// symbol, nothing folds into the pass band, and a real input's mirror lies in
+// the stop band.
+TEST(BasebandPlan, KeepsTheBandWithEnoughSamplesAndNoFolding) {
+  for (double rate : {4000.0, 8000.0, 48000.0, 192000.0}) {
+    for (bool complex : {false, true}) {
+      for (double symbolRate : {50.0, 200.0, 1200.0}) {
+        for (double center : {500.0, 1800.0, 3000.0}) {
+          const double keep = 0.75 * symbolRate;
+          if (!complex && (center - keep <= 0.0 || center + keep >= rate / 2.0)) continue;
+          SCOPED_TRACE(testing::Message() << rate << " Hz " << (complex ? "complex" : "real") << ", " << symbolRate
+                                          << " Bd at " << center << " Hz");
+          const TBasebandPlan p = PlanBaseband(rate, complex, complex ? -center : center, symbolRate, keep);
+          const double out = p.OutputRate(rate);
+          EXPECT_GE(p.PassHz, keep);
+          EXPECT_GT(p.StopHz, p.PassHz);
+          EXPECT_LE(p.StopHz, rate / 2.0);
+          EXPECT_TRUE(p.Decimation == 1 || out >= kBasebandSamplesPerSymbol * symbolRate);
+          if (p.Decimation > 1) {
+            EXPECT_LE(p.StopHz, out - p.PassHz + 1e-9);
+          }
+          if (!complex) {
+            EXPECT_LE(p.StopHz, std::min(2.0 * center, rate - 2.0 * center) - p.PassHz + 1e-9);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace coherent
