@@ -158,6 +158,8 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
                  "A file of the transmitted digits to score against; one file per use: once for all "
                  "inputs, or once per input")
       ->type_name("FILE")
+      ->expected(1)  // shown as one FILE, as each use takes
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false);  // one file per --reference, so it cannot swallow the inputs
   app.add_option("--skip", skip, "Decided symbols left out of the score at the start: a whole number, 0 or more")
       ->type_name("N")
@@ -172,14 +174,17 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
   app.add_flag("--resample", settings.Resample,
                "Read any recording the recording reader takes, converted to 8000 Hz mono 16-bit (see below)");
   app.add_option("--channel", channel,
-                 "With --resample: the channel to read, 1 = left (default: a mono file's one, a stereo file's "
-                 "mean; needed beyond two)")
+                 "With --resample or the coherent receiver: the channel to read, 1 = left (default: a mono "
+                 "file's one, a stereo file's mean; needed beyond two)")
       ->type_name("N");
-  app.add_flag("--iq", settings.Read.Iq, "Read a two-channel file as I/Q: channel 1 = I, channel 2 = Q");
-  app.add_option("--sample-rate", sampleRate, "With --resample: the sample rate of a raw recording, Hz")
+  app.add_flag("--iq", settings.Read.Iq,
+               "Coherent receiver: read a two-channel file as I/Q, channel 1 = I, channel 2 = Q");
+  app.add_option("--sample-rate", sampleRate,
+                 "With --resample or the coherent receiver: the sample rate of a raw recording, Hz")
       ->type_name("HZ");
   app.add_option("FILE", o.Files,
-                 "Recordings: WAV files, mono, 16-bit, 8000 Hz (any recording with --resample); - for standard input")
+                 "Recordings: WAV files, mono, 16-bit, 8000 Hz (any recording the reader takes with --resample or "
+                 "the coherent receiver); - for standard input")
       ->type_name("");
 
   TDemodCommand command;
