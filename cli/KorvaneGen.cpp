@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Writes a recording of random PSK symbols on a carrier (by default mono, 16-bit, 8000 Hz WAV).",
                "korvane-gen"};
   app.footer(Footer);
-  app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText);
+  app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText,
+                       "Print the program's version and exit");
   TGenOptionTexts t;
   // Every value is taken as text and checked by MakeGenJob, whose messages say what is allowed.
   auto text = [&app](const char* name, const char* type, std::optional<std::string>& into, const char* help) {
