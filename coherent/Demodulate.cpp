@@ -222,7 +222,10 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
     }
   }
   // Leading and trailing stretches without the signal give no digits.
-  const auto [from, to] = ActiveSpan(points, params.SymbolRate);
+  // Named copies, not a structured binding: lambdas may not capture those in
+  // every compiler we build with (clang 14).
+  const auto span = ActiveSpan(points, params.SymbolRate);
+  const auto from = span.first, to = span.second;
   if (from > 0 || to < points.size()) {
     const auto keep = [&](auto& v) {
       if (v.empty()) return;
