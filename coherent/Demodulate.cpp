@@ -196,7 +196,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const double offsetHz = params.CarrierHz - baseband.CenterHz;
 
   TDemodulatorFeed clockFeed(baseband, offsetHz, progress, 0.0, kClockDone);
-  const TTimingTrack timing(clockFeed, filter, samplesPerSymbol, params.Pulse == TPulse::Rect ? 8 : 4);
+  const TTimingTrack timing(clockFeed, filter, samplesPerSymbol,
+                            TTimingTrack::ReadingsPerSymbol(params.Pulse, params.Rolloff));
 
   // Every symbol's matched-filter point, its clock lamp and its input position.
   filter.Reset();
@@ -212,8 +213,9 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   for (std::int64_t k = first;; ++k) {
     const double t = timing.NextInstant(k, tau);
     if (t > lastInstant) break;
-    symbolFeed.FeedUntil(filter, filter.LatestFor(t));
-    points.push_back(filter.At(t));
+    const TMatchedFilter::TFine at = filter.Locate(t);
+    symbolFeed.FeedUntil(filter, at.Sample);
+    points.push_back(filter.Branch(at.Branch));
     clockLocked.push_back(timing.LockedAt(t));
     if (options.KeepSymbols) {
       TSymbol s;

@@ -119,26 +119,12 @@ TSample TMatchedFilter::Branch(int i) const noexcept {
   return {(acc[0] + acc[2]) + (acc[4] + acc[6]), (acc[1] + acc[3]) + (acc[5] + acc[7])};
 }
 
-namespace {
-
-// The fine tap nearest an instant, and the sample and branch that hold it.
-struct TFine {
-  std::int64_t Sample;
-  int Branch;
-};
-
-TFine FineOf(double t, double delay, int branches) noexcept {
+TMatchedFilter::TFine TMatchedFilter::Locate(double t) const noexcept {
   // Whole numbers in doubles: the division of an exact multiple is exact,
   // and anything short of one stays well short of it.
-  const double fine = std::floor((t + delay) * branches + 0.5);
-  const double sample = std::floor(fine / branches);
-  return {static_cast<std::int64_t>(sample), static_cast<int>(fine - sample * branches)};
+  const double fine = std::floor((t + Delay_) * Branches_ + 0.5);
+  const double sample = std::floor(fine / Branches_);
+  return {static_cast<std::int64_t>(sample), static_cast<int>(fine - sample * Branches_)};
 }
-
-}  // namespace
-
-std::int64_t TMatchedFilter::LatestFor(double t) const noexcept { return FineOf(t, Delay_, Branches_).Sample; }
-
-TSample TMatchedFilter::At(double t) const noexcept { return Branch(FineOf(t, Delay_, Branches_).Branch); }
 
 }  // namespace coherent

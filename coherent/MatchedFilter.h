@@ -54,10 +54,18 @@ class TMatchedFilter {
   // Output of branch i (0 <= i < Branches()) after the latest push.
   TSample Branch(int i) const noexcept;
 
+  // The fine tap nearest an instant: the input sample that must be the
+  // latest one pushed to read it, and the branch that holds it.
+  struct TFine {
+    std::int64_t Sample;
+    int Branch;
+  };
+  TFine Locate(double t) const noexcept;
   // The input sample that must be the latest one pushed to read the output
-  // at instant t (input samples), and the output there from the nearest branch.
-  std::int64_t LatestFor(double t) const noexcept;
-  TSample At(double t) const noexcept;
+  // at instant t (input samples), and the output there from the nearest
+  // branch. A walk that reads many instants takes Locate once per instant.
+  std::int64_t LatestFor(double t) const noexcept { return Locate(t).Sample; }
+  TSample At(double t) const noexcept { return Branch(Locate(t).Branch); }
 
   std::int64_t Latest() const noexcept { return Latest_; }
   int Branches() const noexcept { return Branches_; }

@@ -33,8 +33,9 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, TMatchedFilter& filter, d
   std::complex<double> sum;
   for (std::int64_t i = 0; i < readings; ++i) {
     const double t = static_cast<double>(i) * spacing;
-    feed.FeedUntil(filter, filter.LatestFor(t));
-    sum += static_cast<double>(std::norm(filter.At(t))) * turn[static_cast<std::size_t>(i % readingsPerSymbol)];
+    const TMatchedFilter::TFine at = filter.Locate(t);
+    feed.FeedUntil(filter, at.Sample);
+    sum += static_cast<double>(std::norm(filter.Branch(at.Branch))) * turn[static_cast<std::size_t>(i % readingsPerSymbol)];
     if ((i + 1) % perStep == 0 || i + 1 == readings) {
       phasors[static_cast<std::size_t>(i / perStep)] = std::complex<float>(sum);
       sum = 0.0;

@@ -3,8 +3,7 @@
 // the matched filter's output (Oerder & Meyr): |y(t)|^2 carries a line at
 // the symbol rate whose phase marks where the symbols' centres lie. The
 // first walk over the baseband reads the filter P times per nominal symbol
-// (P = 4, or 8 for rectangular pulses, whose envelope has strong harmonics
-// that 4 readings would fold onto the line) and sums
+// (ReadingsPerSymbol) and sums
 //   |y(i T / P)|^2 exp(-j 2 pi i / P)
 // over steps of a few symbols; TLineTrack finds the line's residual rate
 // (the clock's error) and follows its phase. A symbol's instant is then
@@ -25,7 +24,7 @@ namespace coherent {
 class TTimingTrack {
  public:
   // Walks the whole baseband through the filter (which it resets first),
-  // reading it readingsPerSymbol (4 or 8) times per symbol.
+  // reading it readingsPerSymbol (3 or more) times per symbol.
   TTimingTrack(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol, int readingsPerSymbol);
 
   // Instant of symbol k, baseband samples.
@@ -42,6 +41,18 @@ class TTimingTrack {
   bool LockedAt(double t) const noexcept;
 
   static constexpr int kSymbolsPerStep = 4;
+
+  // Readings per symbol that fold nothing onto the line at the symbol rate.
+  // P readings fold the envelope's content at Rs + k P Rs (k != 0) onto it.
+  // Behind a root-raised-cosine matched filter of roll-off a the envelope
+  // holds nothing beyond (1 + a) Rs, so P = 3 folds nothing for a < 1 (the
+  // nearest, -2 Rs, lies outside) and the walk costs a quarter less than
+  // with 4; near a = 1 the pulse's tails would reach it, so 4 there. A
+  // rectangular pulse's envelope has strong harmonics far out: 8.
+  static int ReadingsPerSymbol(TPulse pulse, double rolloff) noexcept {
+    if (pulse == TPulse::Rect) return 8;
+    return rolloff < 0.9 ? 3 : 4;
+  }
 
  private:
   // The step coordinate of a (nominal) symbol time: step i covers symbol
