@@ -16,6 +16,11 @@ namespace coherent {
 
 namespace {
 
+// Outputs for n inputs: every D-th from input 0, up to the first at or past
+// the last input, so that the baseband reaches the recording's end (the
+// demodulator reads no instant past its last sample).
+std::size_t OutputCount(std::size_t n, std::size_t d) { return n == 0 ? 0 : (n - 1 + d - 1) / d + 1; }
+
 constexpr std::size_t kMaxTaps = 32769;          // longer designs get a wider transition instead
 constexpr std::size_t kOutputsPerCheck = 1 << 15;  // progress and phase re-anchoring interval
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -134,7 +139,7 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::vect
                                         const TProgress& progress, double from, double to) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t half = LowPass_.size() / 2;
-  const std::size_t outputs = (n + d - 1) / d;
+  const std::size_t outputs = OutputCount(n, d);
   z.resize(outputs);
   std::vector<float> edge(width * Padded_);  // zero-padded window near the recording's ends
   TOutputPhase phase(Plan_.CenterHz, InputRate_, d);
@@ -185,7 +190,7 @@ void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::vector
   const std::size_t length = LowPass_.size();
   const std::size_t c = length / 2;
   const std::size_t step = FftSize_ - (length - 1);  // exact outputs per block
-  const std::size_t outputs = (n + d - 1) / d;
+  const std::size_t outputs = OutputCount(n, d);
   z.resize(outputs);
   TFftPlan fft(FftSize_, TFftPlan::TInput::Complex);
   TSample* in = fft.ComplexIn();

@@ -11,7 +11,8 @@
 // so the mixing folds into complex taps g and the oscillator turns once per
 // output, not per input; a real input costs two real dot products of
 // length L per output. Samples outside the recording count as zero.
-// DelayInput is 0: baseband sample m sits exactly at input sample m D.
+// DelayInput is 0: baseband sample m sits exactly at input sample m D; the
+// last one at or just past the last input sample.
 //
 // A long filter with little decimation (high symbol rates: at 2400 Bd and
 // 8000 Hz every input sample is kept and 163 taps reject the mirror) runs

@@ -6,7 +6,25 @@
 
 namespace coherent {
 
-TBasebandPlan PlanBaseband(double inputRate, bool complexInput, double centerHz, double symbolRate, double keepHz) {
+namespace {
+
+// Output rate over PassHz: room for the M-th power line (estimation); for
+// the demodulator a transition band half as wide as PassHz, which keeps the
+// filter short, or where that would leave the input undecimated, a tenth
+// (a long filter, but the fast convolution's cost hardly depends on its
+// length, and half the samples or more go).
+constexpr double kEstimationRatePerPass = 3.0;
+constexpr double kDemodRatePerPass = 2.5;
+constexpr double kDemodTightRatePerPass = 2.1;
+
+std::size_t DecimationFor(double inputRate, double need) {
+  return need >= inputRate ? 1 : static_cast<std::size_t>(std::floor(inputRate / need));
+}
+
+}  // namespace
+
+TBasebandPlan PlanBaseband(double inputRate, bool complexInput, double centerHz, double symbolRate, double keepHz,
+                           TBasebandUse use) {
   const double nyquist = inputRate / 2.0;
   const double minPass = inputRate * 1e-4;  // a floor that keeps the filter finite for absurd requests
   TBasebandPlan plan;
@@ -22,8 +40,15 @@ TBasebandPlan PlanBaseband(double inputRate, bool complexInput, double centerHz,
     const double imageGap = std::min(2.0 * c, inputRate - 2.0 * c);  // distance of the mirror's centre from 0 Hz
     imageStop = imageGap - pass;
   }
-  const double need = std::max(kBasebandSamplesPerSymbol * symbolRate, 3.0 * pass);
-  plan.Decimation = need >= inputRate ? 1 : static_cast<std::size_t>(std::floor(inputRate / need));
+  if (use == TBasebandUse::Demodulation) {
+    const double perSymbol = kDemodBasebandSamplesPerSymbol * symbolRate;
+    plan.Decimation = DecimationFor(inputRate, std::max(perSymbol, kDemodRatePerPass * pass));
+    if (plan.Decimation == 1)
+      plan.Decimation = DecimationFor(inputRate, std::max(perSymbol, kDemodTightRatePerPass * pass));
+  } else {
+    plan.Decimation =
+        DecimationFor(inputRate, std::max(kBasebandSamplesPerSymbol * symbolRate, kEstimationRatePerPass * pass));
+  }
   const double outRate = plan.OutputRate(inputRate);
   double stop = std::min({outRate - pass, imageStop, nyquist});
   // Too close to the mirror or to Nyquist for a clean edge: a narrow

@@ -52,7 +52,6 @@ constexpr double kCarrierPullShare = 0.25;     // ...and this share of the symbo
 constexpr double kPullMargin = 1.1;            // a little beyond, so offsets right at the limit are found
 constexpr double kFreeCarrierShare = 0.25;     // no carrier given: searched +- this share of Rs around the band's centre
 constexpr double kMaxResidualShare = 0.05;     // of Rs: a farther carrier gets a new baseband
-constexpr double kMinSamplesPerSymbol = 4.0;   // fewer: a new baseband at a higher rate
 constexpr double kRectKeepShare = 2.5;         // rectangular pulses: keep +-2.5 Rs (96 % of the energy)
 constexpr double kKeepMargin = 1.15;           // kept band over the band seen above the floor
 constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known,
@@ -356,15 +355,19 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
     // A baseband that does not suit the demodulator is made again around
     // the carrier: too far off centre, too narrow for the pulse (always for
     // rectangular pulses, whose matched filter wants their side lobes), or
-    // too few samples per symbol. Not when the input allows no better.
+    // at another rate than the demodulator's (it wants fewer samples than
+    // the searches above: less to store and to filter). Not when the input
+    // allows no better.
     const bool rect = e.Params.Pulse == TPulse::Rect;
     const double keepAgain =
         rect ? kRectKeepShare * symbolRate : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * symbolRate;
-    const TBasebandPlan again = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, symbolRate, keepAgain);
+    // A rectangular pulse's matched filter is a box whose edges fall between
+    // samples: it keeps the denser estimation rate, where that costs less.
+    const TBasebandPlan again = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, symbolRate, keepAgain,
+                                             rect ? TBasebandUse::Estimation : TBasebandUse::Demodulation);
     const bool offCentre = std::abs(e.Params.CarrierHz - centre) > kMaxResidualShare * symbolRate;
     const bool narrow = again.PassHz > 1.05 * plan.PassHz;
-    const bool sparse = fb / symbolRate < kMinSamplesPerSymbol && again.Decimation < plan.Decimation;
-    if (offCentre || narrow || sparse) {
+    if (offCentre || narrow || again.Decimation != plan.Decimation) {
       std::vector<TSample>().swap(z.Samples);  // never two whole basebands at once
       z = MakeBaseband(recording, again, progress, kCarrierDone, 1.0);
     }

@@ -30,13 +30,16 @@ TRecording Noise(double rate, bool complex) {
   return r;
 }
 
-// Arguments: input rate, symbol rate, complex (0/1).
+// Arguments: input rate, symbol rate, complex (0/1), the baseband's use
+// (0 estimation, 1 the demodulator's, made around the carrier).
 void BM_Baseband(benchmark::State& state) {
   const auto rate = static_cast<double>(state.range(0));
   const auto symbolRate = static_cast<double>(state.range(1));
   const bool complex = state.range(2) != 0;
   const TRecording rec = Noise(rate, complex);
-  const TBasebandPlan plan = PlanBaseband(rate, complex, complex ? 300.0 : 1800.0, symbolRate, 0.75 * symbolRate);
+  const TBasebandUse use = state.range(3) != 0 ? TBasebandUse::Demodulation : TBasebandUse::Estimation;
+  const TBasebandPlan plan =
+      PlanBaseband(rate, complex, complex ? 300.0 : 1800.0, symbolRate, 0.75 * symbolRate, use);
   const TBasebandConverter converter(rate, complex, plan);
   for (auto _ : state) {
     TBaseband bb = converter.Convert(rec);
@@ -47,11 +50,14 @@ void BM_Baseband(benchmark::State& state) {
   state.counters["decimation"] = static_cast<double>(plan.Decimation);
 }
 BENCHMARK(BM_Baseband)
-    ->Args({8000, 200, 0})
-    ->Args({8000, 50, 0})
-    ->Args({8000, 2400, 0})
-    ->Args({48000, 200, 0})
-    ->Args({8000, 200, 1})
+    ->Args({8000, 200, 0, 0})
+    ->Args({8000, 50, 0, 0})
+    ->Args({8000, 2400, 0, 0})
+    ->Args({48000, 200, 0, 0})
+    ->Args({8000, 200, 1, 0})
+    ->Args({8000, 200, 0, 1})
+    ->Args({8000, 1200, 0, 1})
+    ->Args({8000, 2400, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

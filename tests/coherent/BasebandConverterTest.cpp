@@ -53,7 +53,10 @@ TEST(BasebandConverter, ToneLandsAtItsOffsetWithTheInputPhaseAtEachMappedSample)
     const double amplitude = 1000.0;
     const TRecording rec = Tone(c.Rate, c.Complex, c.Tone, amplitude, 0.3, static_cast<std::size_t>(c.Rate));
     const TBaseband bb = converter.Convert(rec);
-    ASSERT_EQ(bb.Samples.size(), (rec.Size() + plan.Decimation - 1) / plan.Decimation);
+    // Every D-th input from the first, the last at or just past the last input.
+    ASSERT_GE(bb.Samples.size(), 2u);
+    EXPECT_GE((bb.Samples.size() - 1) * plan.Decimation, rec.Size() - 1);
+    EXPECT_LT((bb.Samples.size() - 2) * plan.Decimation, rec.Size() - 1);
     EXPECT_DOUBLE_EQ(bb.SampleRate * static_cast<double>(plan.Decimation), c.Rate);
     EXPECT_EQ(bb.CenterHz, c.Center);
     // A real cosine's analytic half carries half its amplitude.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EstimateTestSignals.h"
+#include "coherent/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
 
 namespace coherent {
@@ -56,11 +57,22 @@ TEST_P(EstimateSignalCases, FindsTheSignalWithinTolerance) {
   EXPECT_EQ(e.Confidence, std::min({e.CarrierConfidence, e.RateConfidence, e.PhasesConfidence, e.PulseConfidence}));
 
   EXPECT_EQ(baseband.InputRate, c.SampleRate);
-  // At least 4 samples per symbol, or every input sample where the input has fewer.
-  EXPECT_GE(baseband.SampleRate / e.Params.SymbolRate, std::min(4.0, c.SampleRate / e.Params.SymbolRate));
+  // The demodulator's rate: at least its samples per symbol (or every input
+  // sample where the input has fewer), and the whole band of the pulse below
+  // Nyquist.
+  EXPECT_GE(baseband.SampleRate / e.Params.SymbolRate,
+            std::min(kDemodBasebandSamplesPerSymbol, c.SampleRate / e.Params.SymbolRate));
+  const double edge = c.Pulse == TPulse::Rect ? 2.5 : (1.0 + c.Rolloff) / 2.0;
+  if (baseband.SampleRate < c.SampleRate) {
+    EXPECT_GT(baseband.SampleRate / 2.0, edge * e.Params.SymbolRate);
+  }
   EXPECT_LE(std::abs(e.Params.CarrierHz - baseband.CenterHz), 0.05 * e.Params.SymbolRate);
-  const double covered = static_cast<double>(baseband.Samples.size()) * baseband.InputRate / baseband.SampleRate;
-  EXPECT_NEAR(covered, static_cast<double>(test::RecordingOf(c).Size()), baseband.InputRate / baseband.SampleRate);
+  // The last baseband sample at or just past the last input sample.
+  const double d = baseband.InputRate / baseband.SampleRate;
+  const double last = static_cast<double>(baseband.Samples.size() - 1) * d;
+  const auto lastInput = static_cast<double>(test::RecordingOf(c).Size() - 1);
+  EXPECT_GE(last, lastInput);
+  EXPECT_LT(last, lastInput + d);
 }
 
 TSignalCase Signal(int phases, TPulse pulse, double rolloff, double carrier, double rate, double esn0,
