@@ -151,35 +151,49 @@ TEST(BasebandConverter, SuppressesTheMirrorAndWhatWouldAlias) {
   }
 }
 
-// The plan's promises over a grid of bands, real and complex: the kept band
-// covers what was asked wherever the input allows, at least 6 samples per
-// symbol, nothing folds into the pass band, and a real input's mirror lies in
-// the stop band.
+// The plan's promises over a grid of bands, real and complex, for both uses:
+// the kept band covers what was asked wherever the input allows, at least 6
+// samples per symbol for estimation (1.6 for the demodulator, which never
+// gets more than estimation), nothing folds into the pass band, and a real
+// input's mirror lies in the stop band.
 TEST(BasebandPlan, KeepsTheBandWithEnoughSamplesAndNoFolding) {
   for (double rate : {4000.0, 8000.0, 48000.0, 192000.0}) {
     for (bool complex : {false, true}) {
-      for (double symbolRate : {50.0, 200.0, 1200.0}) {
+      for (double symbolRate : {50.0, 200.0, 1200.0, 2400.0}) {
         for (double center : {500.0, 1800.0, 3000.0}) {
           const double keep = 0.75 * symbolRate;
           if (!complex && (center - keep <= 0.0 || center + keep >= rate / 2.0)) continue;
           SCOPED_TRACE(testing::Message() << rate << " Hz " << (complex ? "complex" : "real") << ", " << symbolRate
                                           << " Bd at " << center << " Hz");
-          const TBasebandPlan p = PlanBaseband(rate, complex, complex ? -center : center, symbolRate, keep);
-          const double out = p.OutputRate(rate);
-          EXPECT_GE(p.PassHz, keep);
-          EXPECT_GT(p.StopHz, p.PassHz);
-          EXPECT_LE(p.StopHz, rate / 2.0);
-          EXPECT_TRUE(p.Decimation == 1 || out >= kBasebandSamplesPerSymbol * symbolRate);
-          if (p.Decimation > 1) {
-            EXPECT_LE(p.StopHz, out - p.PassHz + 1e-9);
-          }
-          if (!complex) {
-            EXPECT_LE(p.StopHz, std::min(2.0 * center, rate - 2.0 * center) - p.PassHz + 1e-9);
+          const double signedCenter = complex ? -center : center;
+          const TBasebandPlan estimation = PlanBaseband(rate, complex, signedCenter, symbolRate, keep);
+          const TBasebandPlan demod =
+              PlanBaseband(rate, complex, signedCenter, symbolRate, keep, TBasebandUse::Demodulation);
+          EXPECT_GE(demod.Decimation, estimation.Decimation);
+          EXPECT_TRUE(estimation.Decimation == 1 ||
+                      estimation.OutputRate(rate) >= kBasebandSamplesPerSymbol * symbolRate);
+          EXPECT_TRUE(demod.Decimation == 1 || demod.OutputRate(rate) >= kDemodBasebandSamplesPerSymbol * symbolRate);
+          for (const TBasebandPlan& p : {estimation, demod}) {
+            const double out = p.OutputRate(rate);
+            EXPECT_GE(p.PassHz, keep);
+            EXPECT_GT(p.StopHz, p.PassHz);
+            EXPECT_LE(p.StopHz, rate / 2.0);
+            if (p.Decimation > 1) {
+              EXPECT_LE(p.StopHz, out - p.PassHz + 1e-9);
+            }
+            if (!complex) {
+              EXPECT_LE(p.StopHz, std::min(2.0 * center, rate - 2.0 * center) - p.PassHz + 1e-9);
+            }
           }
         }
       }
     }
   }
+  // The demodulator's point: 2400 Bd root-raised-cosine 0.35 at 8000 Hz, its
+  // band kept with a 15 % margin, halves the samples estimation needs.
+  EXPECT_EQ(PlanBaseband(8000.0, false, 2000.0, 2400.0, 1.15 * 1.35 / 2.0 * 2400.0, TBasebandUse::Demodulation)
+                .Decimation,
+            2u);
 }
 
 }  // namespace
