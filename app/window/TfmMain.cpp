@@ -260,18 +260,20 @@ void TfmMain::CreateControls() {
 
 void TfmMain::CreateMenus() {
   // Menu texts in Russian like the rest of the window; each menu and item
-  // with a mnemonic of its own, the usual keys where Qt users expect them.
+  // with a mnemonic of its own, the usual keys where Qt users expect them,
+  // given outright: the platform's standard bindings leave some out (Quit
+  // has none outside KDE and GNOME).
   miFile = AddMenu("&Файл", "miFile");
   miOpen = AddItem(miFile, "&Открыть…", "miOpen", &TfmMain::btFileOpenClick);
-  miOpen->setShortcut(QKeySequence::Open);
+  miOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   miSaveResult = AddItem(miFile, "Сохранить &результат…", "miSaveResult", &TfmMain::miSaveResultClick);
-  miSaveResult->setShortcut(QKeySequence::Save);
+  miSaveResult->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   miSaveImages = AddItem(miFile, "Сохранить &изображения…", "miSaveImages", &TfmMain::miSaveImagesClick);
   miSaveImages->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   miFile->addSeparator();
   miExit = miFile->addAction(QStringLiteral("&Выход"));
   miExit->setObjectName(QStringLiteral("miExit"));
-  miExit->setShortcut(QKeySequence::Quit);
+  miExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   miExit->setMenuRole(QAction::QuitRole);
   connect(miExit, &QAction::triggered, this, &QWidget::close);
 
@@ -293,7 +295,8 @@ void TfmMain::CreateMenus() {
 
   miSignal = AddMenu("С&игнал", "miSignal");
   miEstimate = AddItem(miSignal, "&Определить параметры", "miEstimate", &TfmMain::miEstimateClick);
-  miEstimate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  // Not Ctrl+E: under X11 a line edit takes it for the end of the line.
+  miEstimate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 
   miHelp = AddMenu("&Справка", "miHelp");
   miAbout = AddItem(miHelp, "&О программе", "miAbout", &TfmMain::miAboutClick);
@@ -569,10 +572,10 @@ void TfmMain::UpdateActions() {
   miEstimate->setEnabled(idle && RecordingReady());
 }
 
-std::string TfmMain::SaveProposal(const char* extension) const {
+std::string TfmMain::SaveProposal(const char* ending) const {
   const std::string& file = Receiver_ == TReceiverChoice::Classic ? ClassicFile_ : Coherent_.File;
   const std::string stem = file.empty() ? "korvane" : std::filesystem::path(file).stem().string();
-  return (std::filesystem::path(State_.LastDir) / (stem + extension)).string();
+  return (std::filesystem::path(State_.LastDir) / (stem + ending)).string();
 }
 
 void TfmMain::miSaveResultClick() {
@@ -580,7 +583,7 @@ void TfmMain::miSaveResultClick() {
   Guarded([this] {
     const std::string line = Memo1->document()->lastBlock().text().toStdString() + "\n";
     const std::optional<std::string> path =
-        Dialogs_->SaveFile("Сохранить результат", SaveProposal(".txt"), "Текст (*.txt);;Все файлы (*)", true);
+        Dialogs_->SaveFile("Сохранить результат", SaveProposal("-result.txt"), "Текст (*.txt);;Все файлы (*)", true);
     if (!path) return;
     WriteWhole(*path, [&](QIODevice& out) {
       return out.write(line.data(), static_cast<qint64>(line.size())) == static_cast<qint64>(line.size());

@@ -199,8 +199,9 @@ class TfmMain : public QWidget, public TRunHost {
   // The caption for the recording of the receiver chosen.
   void ShowRecordingName();
   void UpdateActions();
-  // The folder and name (without extension) offered by the save dialogs.
-  std::string SaveProposal(const char* extension) const;
+  // What the save dialogs offer: the recording's folder and name (without
+  // its extension, "korvane" before the first recording), then ending.
+  std::string SaveProposal(const char* ending) const;
 
   std::unique_ptr<TDialogs> Dialogs_;     // open dialog and message boxes
   TWindowSettings Settings_;              // what is remembered between starts

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,15 +52,15 @@ TEST_F(WindowTest, MenusHoldTheirItemsWithMnemonicsAndKeys) {
   const std::vector<Menu> menus = {
       {f.miFile,
        "&Файл",
-       {{f.miOpen, "&Открыть…", QKeySequence::Open},
-        {f.miSaveResult, "Сохранить &результат…", QKeySequence::Save},
+       {{f.miOpen, "&Открыть…", QKeySequence(QStringLiteral("Ctrl+O"))},
+        {f.miSaveResult, "Сохранить &результат…", QKeySequence(QStringLiteral("Ctrl+S"))},
         {f.miSaveImages, "Сохранить &изображения…", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
-        {f.miExit, "&Выход", QKeySequence::Quit}}},
+        {f.miExit, "&Выход", QKeySequence(QStringLiteral("Ctrl+Q"))}}},
       {f.miReceiver,
        "&Приёмник",
        {{f.miClassic, "&Классический", QKeySequence(QStringLiteral("Ctrl+1"))},
         {f.miCoherent, "К&огерентный", QKeySequence(QStringLiteral("Ctrl+2"))}}},
-      {f.miSignal, "С&игнал", {{f.miEstimate, "&Определить параметры", QKeySequence(QStringLiteral("Ctrl+E"))}}},
+      {f.miSignal, "С&игнал", {{f.miEstimate, "&Определить параметры", QKeySequence(QStringLiteral("Ctrl+R"))}}},
       {f.miHelp, "&Справка", {{f.miAbout, "&О программе", QKeySequence()}}},
   };
   const QList<QAction*> bar = Form->MainMenu->actions();
@@ -88,6 +90,31 @@ TEST_F(WindowTest, MenusHoldTheirItemsWithMnemonicsAndKeys) {
   EXPECT_TRUE(Form->grReceiver->isExclusive());
   EXPECT_TRUE(Form->miClassic->isChecked());
   EXPECT_FALSE(Form->miCoherent->isChecked());
+}
+
+// A key of the menu works wherever the focus is: the fields and the memo
+// keep none of them for themselves.
+TEST_F(WindowTest, MenuKeysReachTheirItemsFromEveryControl) {
+  Load(WritePsk("run.wav", 2, 0.5));
+  Form->show();
+  QApplication::setActiveWindow(Form.get());
+  const auto press = [](QWidget* focus, QAction* item) {
+    SCOPED_TRACE(focus->objectName().toStdString() + ": " + item->text().toStdString());
+    focus->setFocus();
+    QSignalSpy triggered(item, &QAction::triggered);
+    const QKeyCombination key = item->shortcut()[0];
+    QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(triggered.count(), 1);
+  };
+  for (QWidget* focus : {static_cast<QWidget*>(Form->edFreq), static_cast<QWidget*>(Form->Memo1),
+                         static_cast<QWidget*>(Form->cbModul)}) {
+    Form->Memo1->setPlainText(QStringLiteral("0123"));  // something to save
+    for (QAction* item : {Form->miOpen, Form->miSaveResult, Form->miSaveImages, Form->miCoherent, Form->miClassic,
+                          Form->miEstimate})
+      press(focus, item);
+  }
+  press(Form->edRate, Form->miExit);
+  EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(WindowTest, MenuItemsAreEnabledWhenTheyCanAct) {
@@ -148,7 +175,7 @@ TEST_F(WindowTest, SavesTheResultLineAndTheImages) {
 
   // Cancelled: nothing written. The dialog proposes the recording's name.
   Form->miSaveResult->trigger();
-  EXPECT_EQ(Dialogs->SaveProposals.back(), (Dir / "run.txt").string());
+  EXPECT_EQ(Dialogs->SaveProposals.back(), (Dir / "run-result.txt").string());
   Dialogs->SaveAnswers.push_back((Dir / "result.txt").string());
   Form->miSaveResult->trigger();
   EXPECT_EQ(ReadText(Dir / "result.txt"), "012\n");
