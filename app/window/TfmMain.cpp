@@ -29,6 +29,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "AwaitJob.h"
 #include "EstimateText.h"
@@ -410,8 +411,10 @@ void TfmMain::LoadChosen(const std::string& path) {
     btStart->setEnabled(true);
     ClassicFile_ = path;
     ClassicSerial_ = ++Loads_;
+    ClassicRefused_.clear();
     UpdateActions();
   } else {
+    ClassicRefused_ = path;
     Dialogs_->ShowMessage(RefusalText);
   }
 }
@@ -520,7 +523,13 @@ void TfmMain::SetReceiver(TReceiverChoice receiver) {
 }
 
 void TfmMain::TakeCoherentRecording() {
-  // The coherent receiver reads whatever the classic one accepted.
+  // A recording the classic receiver refused last is read now: the user
+  // chose it, and most likely chose this receiver for it.
+  if (!ClassicRefused_.empty()) {
+    LoadCoherent(std::exchange(ClassicRefused_, {}));
+    return;
+  }
+  // Else the coherent receiver reads whatever the classic one accepted.
   if (ClassicSerial_ <= Coherent_.Serial || ClassicFile_.empty()) return;
   Coherent_ = TCoherentLoad{ClassicAsCoherent(State_), ClassicFile_, ClassicSerial_};
 }

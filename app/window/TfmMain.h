@@ -209,6 +209,7 @@ class TfmMain : public QWidget, public TRunHost {
   TMainState State_;                      // the recording and the latest run's parameters
   std::string ClassicFile_;               // full path of the classic receiver's recording; empty: none
   int ClassicSerial_ = 0;                 // its load number
+  std::string ClassicRefused_;            // the file the classic loader refused, when that was the last choice
   TCoherentLoad Coherent_;                // the coherent receiver's recording
   int Loads_ = 0;                         // recordings loaded so far
   TBitmap SpecBitmap_;                    // 400 x 200, the spectrum and carrier marker

@@ -164,8 +164,18 @@ TEST_F(WindowTest, A48kHzRecordingIsRefusedByTheClassicReceiverAndReadByTheCoher
     EXPECT_EQ(Caption(), std::string(CaptionPrefix) + (c.Loaded ? "take48.wav" : NoFileNotice));
   }
 
+  // Chosen after a refusal, the coherent receiver reads the file refused.
+  Reopen();
+  Form->SetReceiver(TReceiverChoice::Classic);
+  Form->OpenFile(path);
+  Form->SetReceiver(TReceiverChoice::Coherent);
+  EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{RefusalText});
+  EXPECT_TRUE(Form->btStart->isEnabled());
+  EXPECT_EQ(Caption(), std::string(CaptionPrefix) + "take48.wav");
+
   // Chosen afterwards, the classic receiver says why it cannot take the
   // recording, once; the coherent one has it still.
+  Dialogs->Messages.clear();
   Form->SetReceiver(TReceiverChoice::Classic);
   EXPECT_EQ(Dialogs->Messages, std::vector<std::string>{RefusalText});
   EXPECT_FALSE(Form->btStart->isEnabled());
