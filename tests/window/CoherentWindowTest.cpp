@@ -355,18 +355,21 @@ TEST_F(WindowTest, ACoherentRunShowsFieldErrorsAndNoSignal) {
   }
 }
 
-TEST_F(WindowTest, ClosingDuringACoherentRunStopsIt) {
+TEST_F(WindowTest, ClosingDuringACoherentRunOrAnEstimateStopsIt) {
   const std::string path = WriteGen("run.wav", Signal(48000, 2, 1500, 300, 3.0));
   struct Case {
     const char* Stage;
-    bool Showing;  // close once the receiver has ended and its points are shown (in yellow)
-  } cases[] = {{"working", false}, {"showing", true}};
+    bool Estimate;  // the estimate instead of a run
+    bool Showing;   // close once the receiver has ended and its points are shown (in yellow)
+  } cases[] = {{"working", false, false}, {"showing", false, true}, {"estimating", true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Stage);
     Reopen();
     Form->SetReceiver(TReceiverChoice::Coherent);
     Load(path);
-    RunAndCloseWhen([&](int) { return !c.Showing || CountPixels(Form->imVec->Image(), ToRgb32(clYellow)) > 0; });
+    RunAndCloseWhen([&](int) { return !c.Showing || CountPixels(Form->imVec->Image(), ToRgb32(clYellow)) > 0; },
+                    c.Estimate ? std::function<void()>([&] { Form->miEstimate->trigger(); }) : nullptr);
+    EXPECT_EQ(TextOf(Form->edFreq), "1800") << "the fields stay as they were";
   }
 }
 

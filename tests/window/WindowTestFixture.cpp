@@ -167,7 +167,7 @@ void WindowTest::Load(const std::string& path) {
   Form->btFileOpenClick();
 }
 
-void WindowTest::RunAndCloseWhen(const std::function<bool(int block)>& when) {
+void WindowTest::RunAndCloseWhen(const std::function<bool(int block)>& when, const std::function<void()>& start) {
   Form->show();
   bool closed = false;
   bool visibleAfterClose = false;
@@ -179,7 +179,10 @@ void WindowTest::RunAndCloseWhen(const std::function<bool(int block)>& when) {
     visibleAfterClose = Form->isVisible();
     fftAfterClose = FftTablesAlive();
   };
-  Form->btStartClick();
+  if (start)
+    start();
+  else
+    Form->btStartClick();
   Form->OnMessages = nullptr;
   EXPECT_TRUE(closed);
   EXPECT_TRUE(visibleAfterClose);

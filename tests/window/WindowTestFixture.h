@@ -91,11 +91,11 @@ class WindowTest : public testing::Test {
   void Load(const std::string& path);
   // A new window in place of the old one, as at the program's next start.
   void Reopen();
-  // Shows the window, starts a run and closes the window at the first
-  // message processing for which when(block) is true; then checks that the
-  // window stayed until the run had stopped, and that the run left no
-  // result line and no message.
-  void RunAndCloseWhen(const std::function<bool(int block)>& when);
+  // Shows the window, starts a run (or what start does instead) and closes
+  // the window at the first message processing for which when(block) is
+  // true; then checks that the window stayed until the run had stopped, and
+  // that the run left no result line and no message.
+  void RunAndCloseWhen(const std::function<bool(int block)>& when, const std::function<void()>& start = {});
   std::string Caption() const { return Form->windowTitle().toStdString(); }
 
   std::filesystem::path Dir;          // this test's files
