@@ -201,11 +201,14 @@ TSampleRegion FindSamples(TByteSource& source, std::int64_t size) {
 // The decision shared by every form: the region of an accepted file, or
 // none. A file of 42 bytes or fewer is refused whatever its header; a
 // shorter header reads as zeros past the end.
-bool Accepted(TByteSource& source, std::int64_t size, TSampleRegion& region) {
-  if (size <= 42) return false;
+bool Accepted(TByteSource& source, std::int64_t size, TSampleRegion& region, TFileStart* start) {
   unsigned char header[kHeaderSize] = {};
   source.Read(0, header, static_cast<std::size_t>(std::min<std::int64_t>(size, kHeaderSize)));
-  if (!HeaderAccepted(header)) return false;
+  if (start) {
+    std::memcpy(start->Header, header, kHeaderSize);
+    start->Size = size;
+  }
+  if (size <= 42 || !HeaderAccepted(header)) return false;
   region = FindSamples(source, size);
   return true;
 }
@@ -216,13 +219,13 @@ void Keep(TSampleVector& samples, std::int64_t count, TRecording& into) {
   into.SampleCount = static_cast<std::int32_t>(count);
 }
 
-TLoadOutcome ReadRegularFile(int fd, std::int64_t fileSize, TRecording& into, TReadAt readAt) {
+TLoadOutcome ReadRegularFile(int fd, std::int64_t fileSize, TRecording& into, TReadAt readAt, TFileStart* start) {
   const off_t base = ::lseek(fd, 0, SEEK_CUR);
   if (base < 0) SystemError(errno);
   const std::int64_t size = std::max<std::int64_t>(fileSize - base, 0);
   TFileSource source(readAt, fd, base, size);
   TSampleRegion region{};
-  if (!Accepted(source, size, region)) return TLoadOutcome::Refused;
+  if (!Accepted(source, size, region, start)) return TLoadOutcome::Refused;
   // A fresh array, swapped in only once everything has been read: a failure
   // on the way leaves the held recording as it was.
   TSampleVector samples = SampleArray(region.Count);
@@ -272,12 +275,23 @@ std::vector<unsigned char, TDefaultInitAllocator<unsigned char>> ReadStream(int 
   }
 }
 
-TLoadOutcome ReadOpened(int fd, const struct stat& info, TRecording& into, TReadAt readAt) {
+TLoadOutcome Decode(const unsigned char* bytes, std::size_t size, TRecording& into, TFileStart* start) {
+  TMemorySource source(bytes);
+  TSampleRegion region{};
+  if (!Accepted(source, static_cast<std::int64_t>(size), region, start)) return TLoadOutcome::Refused;
+  TSampleVector samples = SampleArray(region.Count);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes + region.Offset, samples.size() * sizeof(std::int16_t));
+  Keep(samples, region.Count, into);
+  return TLoadOutcome::Accepted;
+}
+
+TLoadOutcome ReadOpened(int fd, const struct stat& info, TRecording& into, TReadAt readAt, TFileStart* start) {
   // A folder opens for reading on some systems but holds no recording.
   if (S_ISDIR(info.st_mode)) SystemError(EISDIR);
-  if (S_ISREG(info.st_mode)) return ReadRegularFile(fd, info.st_size, into, readAt);
+  if (start) start->Regular = S_ISREG(info.st_mode);
+  if (S_ISREG(info.st_mode)) return ReadRegularFile(fd, info.st_size, into, readAt, start);
   const auto bytes = ReadStream(fd);
-  return DecodeRecording(bytes.data(), bytes.size(), into);
+  return Decode(bytes.data(), bytes.size(), into, start);
 }
 
 }  // namespace
@@ -289,24 +303,20 @@ bool HeaderAccepted(const unsigned char (&header)[44]) noexcept {
 }
 
 TLoadOutcome DecodeRecording(const unsigned char* bytes, std::size_t size, TRecording& into) {
-  TMemorySource source(bytes);
-  TSampleRegion region{};
-  if (!Accepted(source, static_cast<std::int64_t>(size), region)) return TLoadOutcome::Refused;
-  TSampleVector samples = SampleArray(region.Count);
-  if (!samples.empty()) std::memcpy(samples.data(), bytes + region.Offset, samples.size() * sizeof(std::int16_t));
-  Keep(samples, region.Count, into);
-  return TLoadOutcome::Accepted;
+  return Decode(bytes, size, into, nullptr);
 }
 
-TLoadOutcome ReadRecording(int fd, TRecording& into, TReadAt readAt) {
+TLoadOutcome ReadRecording(int fd, TRecording& into, TReadAt readAt, TFileStart* start) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) SystemError(errno);
-  return ReadOpened(fd, info, into, readAt);
+  return ReadOpened(fd, info, into, readAt, start);
 }
 
-TLoadOutcome ReadRecording(int fd, TRecording& into) { return ReadRecording(fd, into, ::pread); }
+TLoadOutcome ReadRecording(int fd, TRecording& into, TFileStart* start) {
+  return ReadRecording(fd, into, ::pread, start);
+}
 
-TLoadOutcome LoadRecording(const std::string& path, TRecording& into, TStreams streams) {
+TLoadOutcome LoadRecording(const std::string& path, TRecording& into, TStreams streams, TFileStart* start) {
   // Read-only: a file marked read-only loads, and nothing is ever written.
   // Without blocking: opening a FIFO would otherwise wait for its writer.
   TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -317,18 +327,22 @@ TLoadOutcome LoadRecording(const std::string& path, TRecording& into, TStreams s
   // The flag served the opening; a stream is then read waiting for its data.
   const int flags = ::fcntl(file.Fd, F_GETFL);
   if (flags < 0 || ::fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK) < 0) SystemError(errno);
-  return ReadOpened(file.Fd, info, into, ::pread);
+  return ReadOpened(file.Fd, info, into, ::pread, start);
 }
 
-TLoadOutcome OpenRecording(TMainState& state, const std::string& path, TStreams streams) {
+TLoadOutcome OpenRecording(TMainState& state, const std::string& path, TStreams streams, TFileStart* start) {
   state.FileName = path;
   state.LastDir = std::filesystem::path(path).parent_path().string();
   TRecording recording;
-  const TLoadOutcome outcome = LoadRecording(path, recording, streams);
-  if (outcome == TLoadOutcome::Accepted) {
-    state.Samples.swap(recording.Samples);
-    state.SampleCount = recording.SampleCount;
-    state.SampleRate = 8000;
-  }
+  const TLoadOutcome outcome = LoadRecording(path, recording, streams, start);
+  if (outcome == TLoadOutcome::Accepted) TakeRecording(state, path, recording);
   return outcome;
+}
+
+void TakeRecording(TMainState& state, const std::string& path, TRecording& recording) {
+  state.FileName = path;
+  state.LastDir = std::filesystem::path(path).parent_path().string();
+  state.Samples.swap(recording.Samples);
+  state.SampleCount = recording.SampleCount;
+  state.SampleRate = 8000;
 }

@@ -48,6 +48,14 @@ struct TRecording {
   std::int32_t SampleCount = 0;
 };
 
+// The start of a file as the loader found it, for telling a user what a
+// refused file is (its channels, rate and width stand in the header).
+struct TFileStart {
+  unsigned char Header[44] = {};  // the first min(Size, 44) bytes, zeros past them
+  std::int64_t Size = 0;          // bytes; for a stream, those read (no further than a refused header)
+  bool Regular = false;           // a regular file, which can be opened and read again
+};
+
 // True when the 44 header bytes describe what the receiver accepts: sample
 // rate 8000, byte rate 16000, format tag 1, one channel, tested in that order
 // as whole little-endian words.
@@ -58,18 +66,21 @@ bool HeaderAccepted(const unsigned char (&header)[44]) noexcept;
 // header is accepted. A folder is "I/O error 21"; anything else that is not
 // a regular file follows `streams`. A refused file (wrong header, or 42
 // bytes or fewer) or any error leaves `into` untouched. Throws EInOutError.
-TLoadOutcome LoadRecording(const std::string& path, TRecording& into, TStreams streams = TStreams::Refuse);
+// When given, `start` receives what was read of the file's start, whatever
+// the outcome.
+TLoadOutcome LoadRecording(const std::string& path, TRecording& into, TStreams streams = TStreams::Refuse,
+                           TFileStart* start = nullptr);
 
 // The same from a descriptor the caller opened (standard input, say), read
 // from its current position: a regular file by its size as taken now, with
 // pread; anything else as a stream to its end, waiting for data as any
 // reader of a pipe does. The descriptor stays open.
-TLoadOutcome ReadRecording(int fd, TRecording& into);
+TLoadOutcome ReadRecording(int fd, TRecording& into, TFileStart* start = nullptr);
 
 // How ReadRecording reads a regular file, as ::pread does. Tests pass one
 // that changes the file between the size being taken and the reads.
 using TReadAt = ssize_t (*)(int fd, void* buffer, std::size_t size, off_t offset);
-TLoadOutcome ReadRecording(int fd, TRecording& into, TReadAt readAt);
+TLoadOutcome ReadRecording(int fd, TRecording& into, TReadAt readAt, TFileStart* start = nullptr);
 
 // The decision and decoding over the bytes of a whole file held in memory:
 // size is the file's size. Accepted when size > 42 and HeaderAccepted (the
@@ -85,5 +96,12 @@ TLoadOutcome DecodeRecording(const unsigned char* bytes, std::size_t size, TReco
 // The load handler's state changes: FileName := path and LastDir := its
 // folder (without a trailing separator) whatever the outcome; on acceptance
 // the recording replaces the held one and SampleRate := 8000. A refused or
-// unreadable file leaves the held recording untouched.
-TLoadOutcome OpenRecording(TMainState& state, const std::string& path, TStreams streams = TStreams::Refuse);
+// unreadable file leaves the held recording untouched. `start` as for
+// LoadRecording.
+TLoadOutcome OpenRecording(TMainState& state, const std::string& path, TStreams streams = TStreams::Refuse,
+                           TFileStart* start = nullptr);
+
+// OpenRecording's changes for an accepted recording read some other way
+// (from standard input, through another reader): FileName := path, LastDir
+// := its folder, the samples swapped in, SampleRate := 8000.
+void TakeRecording(TMainState& state, const std::string& path, TRecording& recording);

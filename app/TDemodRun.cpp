@@ -8,6 +8,8 @@
 
 #include "FloatText.h"
 #include "TCarrierLoop.h"
+#include "dsp/ReceiverDesign.h"
+#include "dsp/TReceiverTail.h"
 #include "dsp/uDSP.h"
 #include "fourier/Fourier.h"
 
@@ -18,16 +20,17 @@ constexpr TColor LampColour(bool lit) noexcept { return lit ? clRed : clGray; }
 // One run: the receiver chain, the run's variables and the block loop.
 //
 // Speed: per block the samples are converted once into a double buffer, and
-// the two feed-forward stages, the band-pass FIR and the gain control's
-// Hilbert transformer, run over the whole block through their block forms
-// (bit for bit the per-sample results, since nothing later in the chain feeds
-// back into them). Only the recursive rest (oscillator steered by the carrier
-// loop, mixing, low-pass filters, envelope filter, square wave, clock) goes
-// sample by sample, with the rare strobe work out of line.
+// the two feed-forward stages, the band-pass FIR and the gain control, run
+// over the whole block through their block forms (bit for bit the
+// per-sample results, since nothing later in the chain feeds back into
+// them). The recursive rest (oscillator steered by the carrier loop, mixing,
+// low-pass filters, envelope filter, square wave, clock) runs in
+// TReceiverTail's schedule from strobe to strobe, with the rare strobe work
+// out of line.
 class TDemodRun {
  public:
-  TDemodRun(TMainState& state, TRunHost& host, TRunDisplays* displays) noexcept
-      : State_(state), Host_(host), Displays_(displays) {}
+  TDemodRun(TMainState& state, TRunHost& host, TRunDisplays* displays, TRunForm form) noexcept
+      : State_(state), Host_(host), Displays_(displays), Form_(form) {}
 
   TRunResult Run(const TRunFields& fields) {
     SetUp(fields);
@@ -77,13 +80,14 @@ class TDemodRun {
     const double symbolRate = State_.SymbolRate;
     const double sampleRate = static_cast<double>(State_.SampleRate);
 
-    Agc_.emplace(symbolRate, sampleRate, 100.0);
+    using namespace ReceiverDesign;
+    Agc_.emplace(symbolRate, sampleRate, AgcLevel);
     Watch_.Check();
-    CarrierGen_.emplace(carrierFreq, 100.0, sampleRate);
+    CarrierGen_.emplace(carrierFreq, CarrierAmplitude, sampleRate);
     Watch_.Check();
-    LpfI_.emplace(2, symbolRate, sampleRate, 0.8, 0.8);
+    LpfI_.emplace(LowPassSections, symbolRate, sampleRate, LowPassQuality, LowPassGain);
     Watch_.Check();
-    LpfQ_.emplace(2, symbolRate, sampleRate, 0.8, 0.8);
+    LpfQ_.emplace(LowPassSections, symbolRate, sampleRate, LowPassQuality, LowPassGain);
     Watch_.Check();
 
     const double band = StrToFloat(fields.Band);
@@ -91,11 +95,11 @@ class TDemodRun {
     const double bandHi = (carrierFreq + band / 2) / sampleRate;
     Watch_.Check();
 
-    BandPass_.emplace(2, bandLo, bandHi, 10.0, 30);
+    BandPass_.emplace(BandPassKind, bandLo, bandHi, BandPassTransitionPercent, BandPassTaps);
     Watch_.Check();
-    ClockSync_.emplace(symbolRate, sampleRate, 0.0005, 0.5);
+    ClockSync_.emplace(symbolRate, sampleRate, ClockIntegralGain, ClockProportionalGain);
     Watch_.Check();
-    EnvFilter_.emplace(2, symbolRate, 20.0, sampleRate, 0.8);
+    EnvFilter_.emplace(EnvelopeSections, symbolRate, EnvelopeWidthHz, sampleRate, EnvelopeGain);
     Watch_.Check();
     switch (fields.ModulIndex) {
       case 0: Decoder_.emplace(PSK2Points, 2); break;
@@ -104,6 +108,7 @@ class TDemodRun {
     }
     Watch_.Check();
 
+    if (Form_ == TRunForm::Fast) Tail_.emplace(*CarrierGen_, *LpfI_, *LpfQ_, *EnvFilter_, *ClockSync_);
     Loop_.emplace(symbolRate, State_.SampleRate);
     CarrierLit_ = false;
     Host_.SetCarrierLamp(clGray);
@@ -139,40 +144,63 @@ class TDemodRun {
     }
     const std::int16_t* samples = State_.Samples.data() + blockPos;
     double* x = X_.data();
-    double* fir = Fir_.data();
-    double* agcI = I_.data();
-    double* agcQ = Q_.data();
     for (std::int32_t k = 0; k < n; ++k) x[k] = static_cast<double>(samples[k]);
-    BandPass_->FilterBlock(x, fir, n);
-    Agc_->ProcessBlock(fir, agcI, agcQ, n);
+    if (Form_ == TRunForm::PlainReference) {
+      ProcessBlockPlain(blockPos, n);
+      return;
+    }
+    BandPass_->FilterBlock(x, Fir_.data(), n);
+    Agc_->ProcessBlock(Fir_.data(), I_.data(), Q_.data(), n);
 
-    TGenSinCosUpr& carrierGen = *CarrierGen_;
-    TIirLPF& lpfI = *LpfI_;
-    TIirLPF& lpfQ = *LpfQ_;
-    TIIRFilter1& envFilter = *EnvFilter_;
-    TTaktSync& clockSync = *ClockSync_;
+    TReceiverTail& tail = *Tail_;
+    tail.BeginBlock(I_.data(), Q_.data(), n, Loop_->FreqCorr());
+    // Strictly sample by sample once a fault flag is up that the per-sample
+    // order would report at the next check: one raised by the block's
+    // feed-forward stages or by a strobe's own work.
+    bool plain = Watch_.Faulted();
+    for (;;) {
+      const std::int32_t k = plain ? tail.NextStrobePlain() : tail.NextStrobe();
+      if (!plain && Watch_.Faulted()) {
+        // The stretch since the last strobe raised a fault, perhaps in a
+        // sample the per-sample order would reach only after the next check:
+        // redo it that way. The flags were clear when the stretch began.
+        tail.Rewind();
+        Watch_.Reset();
+        plain = true;
+        continue;
+      }
+      if (k < 0) break;
+      Strobe(blockPos + k, tail.Mixed(), tail.ClockCorr());
+      tail.SetFreqCorr(Loop_->FreqCorr());
+      plain = plain || Watch_.Faulted();
+    }
+  }
+
+  // The reference form of ProcessBlock (TRunForm::PlainReference).
+  void ProcessBlockPlain(std::int32_t blockPos, std::int32_t n) {
+    const double* x = X_.data();
+    for (std::int32_t k = 0; k < n; ++k) {
+      Fir_[k] = BandPass_->Filter(x[k]);
+      Agc_->Process(Fir_[k], I_[k], Q_[k]);
+    }
     double freqCorr = Loop_->FreqCorr();
-    double prevEnv = PrevEnv_;
-    double square = Square_;
     for (std::int32_t k = 0; k < n; ++k) {
       double oscOut1;
       double oscOut2;
-      carrierGen.Next(freqCorr, oscOut1, oscOut2);
-      TComplex mixed = CMul(MakeComplex(agcI[k], agcQ[k]), MakeComplex(oscOut1, -oscOut2));
-      mixed.Re = lpfI.Filter(mixed.Re);
-      mixed.Im = lpfQ.Filter(mixed.Im);
-      const double env = envFilter.Filter(std::sqrt(mixed.Re * mixed.Re + mixed.Im * mixed.Im));
+      CarrierGen_->Next(freqCorr, oscOut1, oscOut2);
+      TComplex mixed = CMul(MakeComplex(I_[k], Q_[k]), MakeComplex(oscOut1, -oscOut2));
+      mixed.Re = LpfI_->Filter(mixed.Re);
+      mixed.Im = LpfQ_->Filter(mixed.Im);
+      const double env = EnvFilter_->Filter(std::sqrt(mixed.Re * mixed.Re + mixed.Im * mixed.Im));
       // Only an upward crossing through zero flips the wave; touching 0 is none.
-      if (env > prevEnv && env * prevEnv < 0) square = -square;
-      prevEnv = env;
+      if (env > PrevEnv_ && env * PrevEnv_ < 0) Square_ = -Square_;
+      PrevEnv_ = env;
       double clockCorr;
-      if (clockSync.Step(square, clockCorr)) {
+      if (ClockSync_->Step(Square_, clockCorr)) {
         Strobe(blockPos + k, mixed, clockCorr);
         freqCorr = Loop_->FreqCorr();
       }
     }
-    PrevEnv_ = prevEnv;
-    Square_ = square;
   }
 
   // A symbol instant: plot, decide, append, then the loop and the lamps.
@@ -201,6 +229,7 @@ class TDemodRun {
 
   // The end of a run releases the chain in this order.
   void Release() noexcept {
+    Tail_.reset();
     EnvFilter_.reset();
     ClockSync_.reset();
     BandPass_.reset();
@@ -214,6 +243,7 @@ class TDemodRun {
   TMainState& State_;
   TRunHost& Host_;
   TRunDisplays* Displays_;  // null: nothing is drawn and no spectrum is computed
+  TRunForm Form_;           // how each block is processed
   TMathFaultWatch Watch_;   // floating-point faults of the whole run
 
   // The receiver chain, declared so that an error on the way releases it in
@@ -227,10 +257,11 @@ class TDemodRun {
   std::optional<TTaktSync> ClockSync_;     // symbol strobe from the square wave
   std::optional<TIIRFilter1> EnvFilter_;   // symbol-rate tone of the envelope, 20 Hz wide
   std::optional<TCarrierLoop> Loop_;       // carrier loop and lock tests
+  std::optional<TReceiverTail> Tail_;      // the fast form's schedule of everything after the gain control
 
   std::string ResultText_;    // the decided digits, in order
-  double PrevEnv_ = 0.0;      // envelope filter output of the previous sample
-  double Square_ = 1.0;       // +1 or -1, flipped at each upward crossing of the envelope tone
+  double PrevEnv_ = 0.0;      // plain form: envelope filter output of the previous sample
+  double Square_ = 1.0;       // plain form: +1 or -1, flipped at each upward crossing of the envelope tone
   bool CarrierLit_ = false;   // carrier lamp as last set
   TRunResult Result_;
   // Per-block buffers, sized at the first block: the samples as doubles, the
@@ -241,13 +272,13 @@ class TDemodRun {
 }  // namespace
 
 TRunResult RunDemodulation(TMainState& state, const TRunFields& fields, TRunHost& host,
-                           TRunDisplays* displays) {
+                           TRunDisplays* displays, TRunForm form) {
   if (fields.ModulIndex < 0 || fields.ModulIndex > 2)
     throw std::invalid_argument("modulation index must be 0 (two phases), 1 (four) or 2 (eight), got " +
                                 std::to_string(fields.ModulIndex));
   // The block length is the program's to set (1024 at start-up); without it
   // the block loop would never advance.
   if (Fourier::FFTSize < 1) throw std::logic_error("the block length Fourier::FFTSize has not been set");
-  TDemodRun run(state, host, displays);
+  TDemodRun run(state, host, displays, form);
   return run.Run(fields);
 }

@@ -28,6 +28,19 @@ struct TRunResult {
   bool Stopped = false;               // ended early because the host asked (no result line)
 };
 
+// How a run goes through each block; both give the same digits, lamps and
+// displays bit for bit.
+enum class TRunForm {
+  // The band-pass filter and the gain control over the whole block in their
+  // block forms, then the rest of the chain in TReceiverTail's schedule.
+  Fast,
+  // The receiver's definition, kept to check the fast form against: every
+  // sample through the per-sample form of every block (the band-pass filter
+  // and the gain control first for the whole block, as the fast form does,
+  // so that a floating-point fault ends both forms at the same step). Slow.
+  PlainReference,
+};
+
 // Runs once over state's recording. Reads the fields in the order carrier,
 // rate, band at their set-up steps; writes state.CarrierFreq and
 // state.SymbolRate. displays may be null: the command line draws nothing and
@@ -39,4 +52,4 @@ struct TRunResult {
 // changed. A host that asks to stop after a block's message processing ends
 // the run there with no result line and no lamp change.
 TRunResult RunDemodulation(TMainState& state, const TRunFields& fields, TRunHost& host,
-                           TRunDisplays* displays);
+                           TRunDisplays* displays, TRunForm form = TRunForm::Fast);

@@ -35,14 +35,15 @@ int main(int argc, char** argv) {
   Fourier::FFTSize = 1024;
 
   const std::vector<std::string>& files = options.Files;
+  // Read once however many files they score, so that a pipe feeds them all.
+  const auto references = ShareReferences(options.References);
   TProgressBar bar(files.size(), isatty(STDERR_FILENO) == 1);
   TDemodReport report(bar, out, options.Settings, options.Json, files.size() > 1);
   RunFileJobs(
       files.size(), options.Jobs,
       [&](std::size_t i) {
         TDemodSettings mine = options.Settings;
-        const std::vector<std::string>& refs = options.References;
-        if (!refs.empty()) mine.ReferencePath = refs[refs.size() == 1 ? 0 : i];
+        if (!references.empty()) mine.Reference = references[references.size() == 1 ? 0 : i];
         const auto progress = [&bar, i](double f) { bar.Update(i, f); };
         TDemodOutcome outcome = mine.Receiver == TReceiver::Coherent ? DemodulateFileCoherent(files[i], mine, progress)
                                                                       : DemodulateFile(files[i], mine, progress);

@@ -18,15 +18,15 @@ namespace {
 
 constexpr const char* Footer =
     "The signal section (--seconds or --samples) comes after --lead seconds of silence and before\n"
-    "--trail seconds of it; silence carries the noise alone. Symbols are centred at\n"
-    "  lead + (timing + k + 1/2) * Fs / Rs'  samples,  Rs' = Rs * (1 + ppm * 1e-6),\n"
-    "and with --pulse rrc shaped by a root-raised-cosine pulse scaled so the signal's mean power\n"
+    "--trail seconds of it; silence carries the noise alone. Symbol k is centred at sample\n"
+    "round(lead * Fs) + (timing + k + 1/2) * Fs / Rs', where Rs' = Rs * (1 + ppm * 1e-6), and\n"
+    "with --pulse rrc shaped by a root-raised-cosine pulse scaled so the signal's mean power\n"
     "stays A^2/2.\n"
     "\n"
-    "Es/N0 is the energy of one symbol of the noiseless signal over the noise density:\n"
-    "  Es = (A^2/2) * (Fs/Rs'), the mean power A^2/2 times the samples per symbol;\n"
-    "  N0/2 = sigma^2, the variance per sample of the real white Gaussian noise;\n"
-    "so sigma^2 = A^2 * Fs / (4 * Rs' * 10^(EsN0/10)), A the amplitude, Fs the sample rate.\n"
+    "Es/N0 is the energy of one symbol of the noiseless signal over the noise density, with\n"
+    "Es = (A^2/2) * (Fs/Rs'), the mean power A^2/2 times the samples per symbol, and\n"
+    "N0/2 = sigma^2, the variance per sample of the real white Gaussian noise; so\n"
+    "sigma^2 = A^2 * Fs / (4 * Rs' * 10^(EsN0/10)), A the amplitude, Fs the sample rate.\n"
     "With --iq the baseband signal A*exp(j...) has mean power A^2 and N0 = 2*sigma^2 is the\n"
     "complex noise's variance per sample: I and Q each have sigma^2 = A^2 * Fs / (2 * Rs' * 10^(EsN0/10)).\n"
     "\n"
@@ -40,12 +40,23 @@ constexpr const char* Footer =
     "\n"
     "Exit status: 0 done, 1 a bad option value, 2 an output that could not be written.";
 
+// Help and version on standard output, every write checked like a
+// recording's.
+int PrintOut(const std::string& text) {
+  TOutputFile out("-");
+  out.Write(text.data(), text.size());
+  out.Commit();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Writes a recording of random PSK symbols on a carrier (by default mono, 16-bit, 8000 Hz WAV)."};
+  CLI::App app{"Writes a recording of random PSK symbols on a carrier (by default mono, 16-bit, 8000 Hz WAV).",
+               "korvane-gen"};
   app.footer(Footer);
-  app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText);
+  app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText,
+                       "Print the program's version and exit");
   TGenOptionTexts t;
   // Every value is taken as text and checked by MakeGenJob, whose messages say what is allowed.
   auto text = [&app](const char* name, const char* type, std::optional<std::string>& into, const char* help) {
@@ -76,13 +87,16 @@ int main(int argc, char** argv) {
   text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
   text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : 1;  // --help and --version are a success; every other parse error a bad option
-  }
-
-  try {
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForVersion& e) {
+      return PrintOut(std::string(e.what()) + "\n");
+    } catch (const CLI::Success&) {
+      return PrintOut(app.help());
+    } catch (const CLI::ParseError& e) {
+      std::cerr << "korvane-gen: " << e.what() << "\nRun 'korvane-gen --help' to see what each option takes.\n";
+      return 1;
+    }
     RunGenJob(MakeGenJob(t));
   } catch (const std::invalid_argument& e) {
     std::cerr << "korvane-gen: " << e.what() << '\n';

@@ -1,6 +1,8 @@
 #include "coherent/BasebandConverter.h"
 
+#include "coherent/FftPlan.h"
 #include "coherent/LaneDot.h"
+#include "coherent/PowerSpectrum.h"
 
 #include <complex>
 #include <liquid/liquid.h>
@@ -17,6 +19,10 @@ namespace {
 constexpr std::size_t kMaxTaps = 32769;          // longer designs get a wider transition instead
 constexpr std::size_t kOutputsPerCheck = 1 << 15;  // progress and phase re-anchoring interval
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Fast convolution where taps per kept output reach this: below it the
+// direct dot products, which make only the kept outputs, cost less.
+constexpr std::size_t kFftTapsPerOutput = 64;
+constexpr std::size_t kMinFftSize = 1024;  // at least 4 L and this many points
 
 // e^{-j 2 pi cycles}, cycles reduced to its fraction first so a long
 // recording's phase stays exact.
@@ -89,6 +95,17 @@ TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, cons
       TapsB_[i * width + k] = im;
     }
   }
+
+  if (length / plan.Decimation >= kFftTapsPerOutput) {
+    FftSize_ = std::max(kMinFftSize, PowerOfTwoAbove(4 * length));
+    TFftPlan fft(FftSize_, TFftPlan::TInput::Complex);
+    std::fill_n(fft.ComplexIn(), FftSize_, TSample{});
+    for (std::size_t i = 0; i < length; ++i)
+      fft.ComplexIn()[length - 1 - i] = TSample(TapsA_[i * width], TapsB_[i * width]);
+    fft.Execute();
+    Kernel_.assign(fft.Out(), fft.Out() + FftSize_);
+    for (TSample& k : Kernel_) k /= static_cast<float>(FftSize_);
+  }
 }
 
 TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgress& progress, double from,
@@ -100,9 +117,13 @@ TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgre
   out.SampleRate = Plan_.OutputRate(InputRate_);
   out.CenterHz = Plan_.CenterHz;
   out.DelayInput = 0.0;
-  if (Complex_)
-    ConvertSamples<2>(reinterpret_cast<const float*>(recording.Iq.data()), recording.Iq.size(), out.Samples, progress,
-                      from, to);
+  const auto* iq = reinterpret_cast<const float*>(recording.Iq.data());
+  if (FftSize_ > 0 && Complex_)
+    ConvertByFft<2>(iq, recording.Iq.size(), out.Samples, progress, from, to);
+  else if (FftSize_ > 0)
+    ConvertByFft<1>(recording.Real.data(), recording.Real.size(), out.Samples, progress, from, to);
+  else if (Complex_)
+    ConvertSamples<2>(iq, recording.Iq.size(), out.Samples, progress, from, to);
   else
     ConvertSamples<1>(recording.Real.data(), recording.Real.size(), out.Samples, progress, from, to);
   return out;
@@ -147,6 +168,53 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::vect
     }
     const std::complex<double> p = phase.Next();
     z[m] = TSample(static_cast<float>(re * p.real() - im * p.imag()), static_cast<float>(re * p.imag() + im * p.real()));
+  }
+  Report(progress, to);
+}
+
+// Overlap-save. With k the taps g reversed, w[p] = sum_i k[i] x[p - i] is
+// the convolution and the filtered value at input n is w[n + c]. A block
+// reads the N inputs from q - (L - 1) and its circular convolution holds
+// w[q .. q + N - L] exactly at indices L - 1 .. N - 1. The inverse
+// transform is the forward one on conjugates: x = conj(F(conj(X))) / N
+// (the 1 / N sits in the kernel).
+template <std::size_t width>
+void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::vector<TSample>& z,
+                                      const TProgress& progress, double from, double to) const {
+  const std::size_t d = Plan_.Decimation;
+  const std::size_t length = LowPass_.size();
+  const std::size_t c = length / 2;
+  const std::size_t step = FftSize_ - (length - 1);  // exact outputs per block
+  const std::size_t outputs = (n + d - 1) / d;
+  z.resize(outputs);
+  TFftPlan fft(FftSize_, TFftPlan::TInput::Complex);
+  TSample* in = fft.ComplexIn();
+  const TSample* spectrum = fft.Out();
+  TOutputPhase phase(Plan_.CenterHz, InputRate_, d);
+  auto input = [&](std::ptrdiff_t i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= n) return TSample{};
+    if constexpr (width == 2) return TSample(x[2 * i], x[2 * i + 1]);
+    return TSample(x[i], 0.0f);
+  };
+  std::size_t m = 0;  // next output
+  for (std::size_t q = c; m < outputs; q += step) {
+    // w[q .. q + step) are the filtered values at inputs q - c .. q - c + step.
+    const auto first = static_cast<std::ptrdiff_t>(q) - static_cast<std::ptrdiff_t>(length - 1);
+    for (std::size_t i = 0; i < FftSize_; ++i) in[i] = input(first + static_cast<std::ptrdiff_t>(i));
+    fft.Execute();
+    for (std::size_t i = 0; i < FftSize_; ++i) in[i] = std::conj(spectrum[i] * Kernel_[i]);
+    fft.Execute();
+    const std::size_t last = q - c + step;  // one past the last input this block filters
+    for (; m < outputs && m * d < last; ++m) {
+      if (m % kOutputsPerCheck == 0) {
+        Report(progress, from + (to - from) * static_cast<double>(m) / static_cast<double>(outputs));
+        phase.Anchor(m);
+      }
+      const TSample v = std::conj(spectrum[m * d - (q - c) + length - 1]);
+      const std::complex<double> p = phase.Next();
+      z[m] = TSample(static_cast<float>(v.real() * p.real() - v.imag() * p.imag()),
+                     static_cast<float>(v.real() * p.imag() + v.imag() * p.real()));
+    }
   }
   Report(progress, to);
 }

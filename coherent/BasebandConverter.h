@@ -12,6 +12,12 @@
 // output, not per input; a real input costs two real dot products of
 // length L per output. Samples outside the recording count as zero.
 // DelayInput is 0: baseband sample m sits exactly at input sample m D.
+//
+// A long filter with little decimation (high symbol rates: at 2400 Bd and
+// 8000 Hz every input sample is kept and 163 taps reject the mirror) runs
+// as fast convolution instead: overlap-save with FFTs of FftSize() points,
+// every input sample's filtered value made and every D-th kept. Same
+// result up to float rounding; 27 -> about 6 ns per input sample there.
 
 #include <cstddef>
 #include <vector>
@@ -38,10 +44,14 @@ class TBasebandConverter {
   const std::vector<float>& LowPass() const noexcept { return LowPass_; }
   // Fs * sum h^2: white noise of density N0 per hertz comes out with variance N0 * this.
   double NoiseBandwidthHz() const noexcept { return NoiseBandwidthHz_; }
+  std::size_t FftSize() const noexcept { return FftSize_; }
 
  private:
   // x: n samples of `width` floats each: 1 (real) or 2 (I, Q); a constant,
   // so each kind gets its own tight loop.
+  template <std::size_t width>
+  void ConvertByFft(const float* x, std::size_t n, std::vector<TSample>& z, const TProgress& progress, double from,
+                    double to) const;
   template <std::size_t width>
   void ConvertSamples(const float* x, std::size_t n, std::vector<TSample>& z, const TProgress& progress, double from,
                       double to) const;
@@ -54,6 +64,8 @@ class TBasebandConverter {
   std::vector<float> TapsA_;        // real input: Re g; complex input: Re g, each twice (interleaved I/Q)
   std::vector<float> TapsB_;        // real input: Im g; complex input: Im g, each twice
   double NoiseBandwidthHz_ = 0.0;   // Fs sum h^2
+  std::size_t FftSize_ = 0;         // N of the fast convolution; 0: direct dot products
+  std::vector<TSample> Kernel_;     // N-point DFT of g reversed (k[i] = g[L-1-i]), over N for the inverse
 };
 
 }  // namespace coherent

@@ -42,8 +42,11 @@ struct TStopped {};
 TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBaseband* baseband,
                          const TProgress& progress = {});
 
-// Second pass, on the baseband of the first.
-TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& estimate,
+// Second pass, on the baseband of the first. Moved in (std::move), the
+// baseband's samples are freed as soon as both walks over them are done,
+// before the per-symbol work allocates: at high symbol rates they are the
+// run's largest array.
+TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate,
                                    const TDemodOptions& options, const TProgress& progress = {});
 
 // Both passes. Result.Estimate.Found is false (and Digits empty) when no PSK

@@ -182,7 +182,7 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
 
 }  // namespace
 
-TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& estimate,
+TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate,
                                    const TDemodOptions& options, const TProgress& progress) {
   const TSignalParams& params = estimate.Params;
   Check(baseband, params);
@@ -221,8 +221,14 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
       result.Symbols.push_back(s);
     }
   }
+  // Both walks are done: the samples go before the per-symbol arrays grow.
+  std::vector<TSample>().swap(baseband.Samples);
+
   // Leading and trailing stretches without the signal give no digits.
-  const auto [from, to] = ActiveSpan(points, params.SymbolRate);
+  // Named copies, not a structured binding: lambdas may not capture those in
+  // every compiler we build with (clang 14).
+  const auto span = ActiveSpan(points, params.SymbolRate);
+  const auto from = span.first, to = span.second;
   if (from > 0 || to < points.size()) {
     const auto keep = [&](auto& v) {
       if (v.empty()) return;
@@ -257,7 +263,7 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   // depend on the gain); the gain block by block from the decided points.
   const std::int64_t gainBlocks = (count + kGainBlock - 1) / kGainBlock;
   std::vector<double> gain(static_cast<std::size_t>(gainBlocks), 0.0);
-  std::vector<std::uint8_t> digits(static_cast<std::size_t>(count));
+  result.Digits.resize(static_cast<std::size_t>(count));  // the decided digits first, shown ones below
   double gainSum = 0.0;
   std::int64_t pieceEnd = 0;                 // the carrier phase runs straight up to here
   std::complex<double> turn, turnStep;       // e^(-j phase) at the symbol, and its change per symbol
@@ -273,7 +279,7 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
     p *= TSample(turn);
     turn *= turnStep;
     const int digit = Decide(p, m);
-    digits[at] = static_cast<std::uint8_t>(digit);
+    result.Digits[at] = static_cast<char>('0' + digit);
     const float along = (p * std::conj(ideal[static_cast<std::size_t>(digit)])).real();
     gain[at / kGainBlock] += along;
     gainSum += along;
@@ -294,7 +300,6 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
   };
 
   // The digits, the points on the unit circle and the figures of quality.
-  result.Digits.resize(static_cast<std::size_t>(count));
   int previous = 0;
   double errorPower = 0.0, allErrorPower = 0.0;
   TMoments moments, allMoments;
@@ -303,7 +308,7 @@ TCoherentResult DemodulateBaseband(const TBaseband& baseband, const TEstimate& e
     const auto at = static_cast<std::size_t>(i);
     const double g = gainAt(i);
     const TSample p = g > 0.0 ? points[at] / static_cast<float>(g) : points[at];
-    const int digit = digits[at];
+    const int digit = result.Digits[at] - '0';
     const TSample point = ideal[static_cast<std::size_t>(digit)];
     const int shown = options.Differential ? ((digit - previous) % m + m) % m : digit;
     previous = digit;

@@ -364,7 +364,10 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
     const bool offCentre = std::abs(e.Params.CarrierHz - centre) > kMaxResidualShare * symbolRate;
     const bool narrow = again.PassHz > 1.05 * plan.PassHz;
     const bool sparse = fb / symbolRate < kMinSamplesPerSymbol && again.Decimation < plan.Decimation;
-    if (offCentre || narrow || sparse) z = MakeBaseband(recording, again, progress, kCarrierDone, 1.0);
+    if (offCentre || narrow || sparse) {
+      std::vector<TSample>().swap(z.Samples);  // never two whole basebands at once
+      z = MakeBaseband(recording, again, progress, kCarrierDone, 1.0);
+    }
     *baseband = std::move(z);
   }
   Report(progress, 1.0);

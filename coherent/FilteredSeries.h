@@ -4,7 +4,7 @@
 // The line searches read the same samples several times (overlapping
 // segments, one search per power M, then the fine pass) but on a long
 // recording only a bounded part of it: this makes every sample once at
-// most, and only those read.
+// most, and only those read (memory too is taken block by block).
 
 #include <cstddef>
 #include <span>
@@ -19,7 +19,7 @@ class TFilteredSeries {
   // The filtered z[first, first + length); z and filter must outlive this.
   TFilteredSeries(std::span<const TSample> z, std::size_t first, std::size_t length, const TPulseFilter& filter);
 
-  std::size_t Size() const noexcept { return Values_.size(); }
+  std::size_t Size() const noexcept { return Length_; }
   // out[j] = filtered sample at + j of the stretch; at + out.size() <= Size().
   void Read(std::size_t at, std::span<TSample> out);
 
@@ -29,8 +29,8 @@ class TFilteredSeries {
   std::span<const TSample> Z_;      // the whole baseband
   std::size_t First_;               // first baseband sample of the stretch
   const TPulseFilter& Filter_;
-  std::vector<TSample> Values_;     // outputs, valid where Made_ says so
-  std::vector<bool> Made_;          // per block of kBlock outputs
+  std::size_t Length_;              // outputs in the stretch
+  std::vector<std::vector<TSample>> Blocks_;  // kBlock outputs each, empty until first read
 };
 
 }  // namespace coherent

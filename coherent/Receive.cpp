@@ -3,6 +3,8 @@
 
 #include "coherent/CoherentReceiver.h"
 
+#include <utility>
+
 namespace coherent {
 
 namespace {
@@ -28,7 +30,7 @@ TCoherentResult Receive(const TRecording& recording, const THints& hints, const 
     if (progress && !progress(1.0)) throw TStopped{};
     return result;
   }
-  return DemodulateBaseband(baseband, estimate, options, Part(progress, kEstimateShare, 1.0));
+  return DemodulateBaseband(std::move(baseband), estimate, options, Part(progress, kEstimateShare, 1.0));
 }
 
 }  // namespace coherent

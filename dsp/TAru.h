@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cmath>
+#include <vector>
 
 #include "THilbert.h"
 #include "TLPFPor1.h"
@@ -24,13 +25,11 @@ class TAru {
     Scale(a, b, I, Q);
   }
 
-  // The same as Process(x[i], I[i], Q[i]) for i = 0 .. n-1, bit for bit: the
-  // Hilbert transformer's block form, then the smoother and gain per sample
-  // in order. x may be the same array as I or Q (I and Q must differ).
-  void ProcessBlock(const double* x, double* I, double* Q, std::int32_t n) noexcept {
-    Hilbert_.ProcessBlock(x, I, Q, n);
-    for (std::int32_t i = 0; i < n; ++i) Scale(I[i], Q[i], I[i], Q[i]);
-  }
+  // The same as Process(x[i], I[i], Q[i]) for i = 0 .. n-1, bit for bit: per
+  // chunk the Hilbert transformer's block form, the magnitudes across the
+  // vector lanes, the smoother sample by sample, and the gains across the
+  // lanes again. x may be the same array as I or Q (I and Q must differ).
+  void ProcessBlock(const double* x, double* I, double* Q, std::int32_t n) noexcept;
 
   double Level() const noexcept { return Level_; }
   const THilbert& Hilbert() const noexcept { return Hilbert_; }
@@ -47,7 +46,12 @@ class TAru {
     Q = b * g;
   }
 
+  // Samples per pass of ProcessBlock: short, so that the smoother's chain of
+  // one chunk overlaps the vector passes around it.
+  static constexpr std::int32_t kChunk = 64;
+
   double Level_;       // the magnitude the output is scaled to
   THilbert Hilbert_;   // makes the analytic pair
   TLPFPor1 Smoother_;  // smooths the pair's magnitude
+  std::vector<double> Magnitude_;  // ProcessBlock's scratch: kChunk magnitudes, then smoothed
 };

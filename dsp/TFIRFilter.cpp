@@ -23,7 +23,11 @@ TFIRFilter::TFIRFilter(std::int32_t kind, double f1, double f2, double percent, 
     : Count_(CheckedCount(count)),
       Taps_(static_cast<std::size_t>(count), 0.0),
       Buffer_(count),
-      Line_(static_cast<std::size_t>(count) - 1 + kChunk, 0.0) {
+      Line_(static_cast<std::size_t>(count) - 1 + kChunk, 0.0),
+      Offsets_(static_cast<std::size_t>(count)) {
+  // Output i of a chunk: 0 + taps[0]*line[hist+i] + taps[1]*line[i] + ... + taps[hist]*line[i+hist-1].
+  Offsets_[0] = count - 1;
+  for (std::int32_t k = 1; k < count; ++k) Offsets_[static_cast<std::size_t>(k)] = k - 1;
   // A zero-width transition band divides 0 by 0; the watch turns that into
   // an error instead of NaN taps.
   TMathFaultWatch watch;
@@ -99,9 +103,7 @@ void TFIRFilter::FilterBlock(const double* x, double* y, std::int32_t n) noexcep
     Buffer_.CopyLatest(line, hist);
     std::memcpy(line + hist, x + done, sizeof(double) * static_cast<std::size_t>(m));
     Buffer_.PutBlock(x + done, m);
-    // Output i: 0 + taps[0]*line[hist+i] + taps[1]*line[i] + ... + taps[hist]*line[i+hist-1].
-    const auto base = [line, hist](std::int32_t k) { return k == 0 ? line + hist : line + (k - 1); };
-    FirKernel::Sum(base, taps, Count_, y + done, m);
+    FirKernel::Sum(line, Offsets_.data(), taps, Count_, y + done, m);
     done += m;
   }
 }

@@ -52,4 +52,5 @@ class TFIRFilter {
   std::vector<double> Taps_;   // Count_ coefficients, fixed after construction
   TSCicleBuf Buffer_;          // the last Count_ input samples
   std::vector<double> Line_;   // FilterBlock's scratch: Count_-1 history samples, then up to kChunk inputs
+  std::vector<std::int32_t> Offsets_;  // where in Line_ each tap's terms start for a chunk's first output
 };

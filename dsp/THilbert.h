@@ -55,4 +55,5 @@ class THilbert {
   std::int32_t Count_;        // number of taps, always 35
   TSCicleBuf Buffer_;         // the delay line, Count_ + 1 = 36 slots
   std::vector<double> Line_;  // ProcessBlock's scratch: Count_-1 history samples, then up to kChunk inputs
+  std::int32_t Offsets_[kTaps];  // where in Line_ each tap's terms start for a chunk's first output
 };

@@ -31,22 +31,26 @@ class TIIRFilter1 {
   double Filter(double x) noexcept {
     float* const prev1 = State_.data();            // row 0: w one sample back
     float* const prev2 = State_.data() + Sections_;  // row 1: w two samples back
-    for (unsigned i = 0; i < Sections_; ++i) {
-      const float s1 = prev1[i];
-      const float s2 = prev2[i];
-      const float u = CentreCoef_ * s1;
-      float p = static_cast<float>(static_cast<double>(u) + x);
-      p = p - s2;
-      p = p * BandCoef_;
-      p = p + u;
-      const float w = static_cast<float>(static_cast<double>(p) - x);
-      const float e = s2 - w;
-      const double y = static_cast<double>(Gain_) * static_cast<double>(e);  // exact
-      prev2[i] = s1;
-      prev1[i] = w;
-      x = y;
-    }
+    for (unsigned i = 0; i < Sections_; ++i) x = Section(x, prev1[i], prev2[i]);
     return x;
+  }
+
+  // One section: input x, its w one (s1) and two (s2) samples back, updated.
+  double Section(double x, float& s1, float& s2) const noexcept {
+    const float u = CentreCoef_ * s1;
+    float p = static_cast<float>(static_cast<double>(u) + x);
+    p = p - s2;
+    p = p * BandCoef_;
+    p = p + u;
+    const float w = static_cast<float>(static_cast<double>(p) - x);
+    const float e = s2 - w;
+    s2 = s1;
+    s1 = w;
+    return static_cast<double>(Gain_) * static_cast<double>(e);  // exact
+  }
+  // w of section i one (back 1) or two (back 2) samples back.
+  float State(unsigned section, int back) const noexcept {
+    return State_[static_cast<std::size_t>((back - 1) * Sections_ + section)];
   }
 
   float BandCoef() const noexcept { return BandCoef_; }

@@ -22,14 +22,25 @@ class TIirLPF {
   double Filter(double x) noexcept {
     double* s0 = State_.data();     // row 0: v one sample back
     double* s1 = s0 + Sections_;    // row 1: v two samples back
-    for (std::int32_t i = 0; i < Sections_; ++i) {
-      const double v = x * B0_ + s0[i] * A1_ - s1[i] * A2_;
-      const double y = Gain_ * (s0[i] * B1_ + v + s1[i]);
-      s1[i] = s0[i];
-      s0[i] = v;
-      x = y;
-    }
+    for (std::int32_t i = 0; i < Sections_; ++i) x = Section(x, s0[i], s1[i]);
     return x;
+  }
+
+  // One section: input x, its inner values one (v1) and two (v2) samples
+  // back, updated. T is double or a GCC vector of doubles, one filter of the
+  // same design per lane (the run keeps the in-phase and quadrature filters
+  // in the two lanes of one register).
+  template <class T>
+  T Section(T x, T& v1, T& v2) const noexcept {
+    const T v = x * B0_ + v1 * A1_ - v2 * A2_;
+    const T y = Gain_ * (v1 * B1_ + v + v2);
+    v2 = v1;
+    v1 = v;
+    return y;
+  }
+  // Inner value of section i one (back 1) or two (back 2) samples back.
+  double State(std::int32_t section, int back) const noexcept {
+    return State_[static_cast<std::size_t>((back - 1) * Sections_ + section)];
   }
 
   double A2() const noexcept { return A2_; }

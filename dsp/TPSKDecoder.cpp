@@ -1,5 +1,6 @@
 #include "TPSKDecoder.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -9,4 +10,10 @@ TPSKDecoder::TPSKDecoder(std::span<const TPSKPoint> Points, int Count) : Count_(
                                 std::to_string(Points.size()) + " (the points given), got " +
                                 std::to_string(Count));
   Points_.assign(Points.begin(), Points.begin() + Count);
+  for (const TPSKPoint& p : Points_) {
+    const double px = p.X;
+    const double py = p.Y;
+    PointAngles_.push_back(PositiveAngle(std::atan2(py, px)));
+    PointRadii_.push_back(std::sqrt(px * px + py * py));
+  }
 }

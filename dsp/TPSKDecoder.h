@@ -52,14 +52,11 @@ class TPSKDecoder {
         best = k;
       }
     }
-    const double px = pts[best].X;
-    const double py = pts[best].Y;
-    const double pointAngle = PositiveAngle(std::atan2(py, px));
     const double sampleAngle = PositiveAngle(std::atan2(Q, I));
-    double phaseError = sampleAngle - pointAngle;
+    double phaseError = sampleAngle - PointAngles_[static_cast<std::size_t>(best)];
     if (phaseError > kPi) phaseError = static_cast<double>(phaseError - kTwoPi);
     PhaseError = phaseError;
-    AmpError = std::sqrt(px * px + py * py) - std::sqrt(I * I + Q * Q);
+    AmpError = PointRadii_[static_cast<std::size_t>(best)] - std::sqrt(I * I + Q * Q);
     Symbol = static_cast<char>('0' + pts[best].Code);
   }
 
@@ -82,5 +79,8 @@ class TPSKDecoder {
   }
 
   std::vector<TPSKPoint> Points_;  // own copy of the constellation, Count_ points
+  // Per point, worked out once from the same operands as a decision would:
+  // PositiveAngle(atan2(Y, X)) and sqrt(X*X + Y*Y).
+  std::vector<double> PointAngles_, PointRadii_;
   std::int32_t Count_;             // number of points, >= 1
 };

@@ -19,14 +19,15 @@ void TSCicleBuf::ThrowRange(std::int32_t offset, std::int32_t size) {
 
 void TSCicleBuf::PutBlock(const double* x, std::int32_t n) noexcept {
   if (n <= 0) return;
-  // Samples that would be overwritten within this call are skipped: only the
-  // write position moves for them.
-  std::int32_t first = 0;
-  if (n > Size_) {
-    first = n - Size_;
-    WritePos_ = static_cast<std::int32_t>((std::int64_t{WritePos_} + first) % Size_);
-  }
-  for (std::int32_t i = first; i < n; ++i) Put(x[i]);
+  // Samples that would be overwritten within this call are skipped; the
+  // rest go in as at most two straight copies, x[i] to slot WritePos + 1 + i.
+  const std::int32_t first = n > Size_ ? n - Size_ : 0;
+  const std::int64_t start = (std::int64_t{WritePos_} + 1 + first) % Size_;
+  const std::int64_t count = n - first;
+  const std::int64_t tail = count < Size_ - start ? count : Size_ - start;  // up to the ring's end
+  std::memcpy(&Items_[static_cast<std::size_t>(start)], x + first, sizeof(double) * static_cast<std::size_t>(tail));
+  std::memcpy(Items_.data(), x + first + tail, sizeof(double) * static_cast<std::size_t>(count - tail));
+  WritePos_ = static_cast<std::int32_t>((std::int64_t{WritePos_} + n) % Size_);
 }
 
 void TSCicleBuf::CopyLatest(double* dst, std::int32_t count) const noexcept {

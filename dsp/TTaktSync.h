@@ -37,6 +37,31 @@ class TTaktSync {
     return strobe;
   }
 
+  // Step with the loop's arithmetic left out where it cannot change a bit:
+  // between sign changes e is a zero, e * gain + Integrator is Integrator
+  // (which never holds -0: it starts at +0, and a sum is -0 only from two),
+  // so Integrator stays and Correction becomes Integrator. The only
+  // difference is that 0 * r is not formed, so an infinite ramp value, which
+  // an overflow flag has already announced, raises no invalid-operation flag
+  // of its own. For callers that redo a stretch with Step once any fault
+  // flag is up (TReceiverTail).
+  bool StepQuietly(double X, double& Correction) noexcept {
+    const double p = X * PrevInput_;
+    PrevInput_ = X;
+    const double r = Ramp_.Next(Correction_);
+    if (p < 0) [[unlikely]] {
+      const double e = -1.0 * r;
+      Integrator_ = (e * IntegralGain_) + Integrator_;
+      Correction_ = (e * ProportionalGain_) + Integrator_;
+    } else {
+      Correction_ = Integrator_;
+    }
+    Correction = Correction_;
+    const bool strobe = r < PrevRamp_ && r * PrevRamp_ < 0;
+    PrevRamp_ = r;
+    return strobe;
+  }
+
   const TGenPila& Ramp() const noexcept { return Ramp_; }
   double Integrator() const noexcept { return Integrator_; }
   double Correction() const noexcept { return Correction_; }

@@ -61,9 +61,9 @@ std::string FieldText(FuzzedDataProvider& input, double low, double high) {
 // made once for the whole fuzzing process.
 struct TWindowDisplays {
   int BlockLength = (Fourier::FFTSize = 1024);  // before the displays, which need it
-  TBitmap Spec{400, 200};
+  TBitmap SpectrumImage{400, 200};
   TBitmap Vec{200, 200};
-  TRunDisplays Displays{Spec, Vec};
+  TRunDisplays Displays{SpectrumImage, Vec};
 };
 
 }  // namespace

@@ -5,17 +5,27 @@
 // thread, all at once, and counts the samples of all of them against the
 // wall clock. peak_rss_MB is the process's peak resident size so far; the
 // command-line figure comes from /usr/bin/time -v (see README.md here).
+// BM_DemodRun times the engine's run alone on the recording already in
+// memory, in both forms (the fast one the tools use, and the plain
+// reference), with and without carrier tracking.
+//
+// On a shared machine the mean wanders with the neighbours' load: run with
+// --benchmark_repetitions=N and read the "min" rows, the run least disturbed.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/RecordingLoader.h"
+#include "app/TDemodRun.h"
 #include "cli/demod/DemodJob.h"
+#include "cli/demod/TCliHost.h"
 #include "cli/gen/PskGenerator.h"
 #include "fourier/Fourier.h"
 
@@ -49,6 +59,9 @@ TDemodSettings FourPhases() {
   return settings;
 }
 
+// The least disturbed of the repetitions.
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 void SetCounters(benchmark::State& state, std::int64_t samples) {
   state.SetItemsProcessed(samples);
   rusage usage{};
@@ -67,7 +80,34 @@ void BM_DemodFile(benchmark::State& state) {
   }
   SetCounters(state, state.iterations() * kSamples);
 }
-BENCHMARK(BM_DemodFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemodFile)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+
+// The engine's run alone: range(0) 1 for the plain reference form, range(1)
+// 1 for carrier tracking.
+void BM_DemodRun(benchmark::State& state) {
+  Fourier::FFTSize = 1024;
+  TMainState recording;
+  if (OpenRecording(recording, RecordingPath()) == TLoadOutcome::Refused) {
+    state.SkipWithError("recording refused");
+    return;
+  }
+  const TRunForm form = state.range(0) ? TRunForm::PlainReference : TRunForm::Fast;
+  TRunFields fields;
+  fields.ModulIndex = 1;
+  for (auto _ : state) {
+    TCliHost host(state.range(1) != 0, {}, nullptr);  // the command line's host, as korvane-demod runs it
+    const TRunResult result = RunDemodulation(recording, fields, host, nullptr, form);
+    benchmark::DoNotOptimize(result.Text.data());
+  }
+  SetCounters(state, state.iterations() * kSamples);
+}
+BENCHMARK(BM_DemodRun)
+    ->ArgNames({"plain", "afc"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 
 // Several files at once, one per thread, as korvane-demod does with several
 // arguments (the same file each time: the page cache serves them alike).
@@ -87,6 +127,7 @@ void BM_DemodFilesInParallel(benchmark::State& state) {
 BENCHMARK(BM_DemodFilesInParallel)
     ->DenseRange(1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Min);
 
 }  // namespace

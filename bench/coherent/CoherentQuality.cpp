@@ -5,6 +5,7 @@
 //
 //   bench_coherent_quality           Es/N0 in steps of 3 dB (a few minutes)
 //   bench_coherent_quality --full    steps of 1 dB
+//   bench_coherent_quality --speed   the speed and memory rows alone
 //
 // Recordings: korvane-gen's signal at 8000 Hz, 20,000 symbols (60 s for the
 // carrier rows), root-raised-cosine roll-off 0.35 unless said otherwise, a
@@ -267,7 +268,7 @@ void SpeedSection() {
   std::printf("\n## Speed and memory: 30 minutes at 8000 Hz (14.4 million samples), nothing given, one core\n\n");
   std::printf("| signal | CPU s | input samples/s | peak memory above the recording MB | digits | verdict |\n");
   std::printf("|---|---|---|---|---|---|\n");
-  for (const double rate : {200.0, 2400.0}) {
+  for (const double rate : {200.0, 1200.0, 2400.0}) {
     TCase c;
     c.Phases = 4;
     c.EsN0dB = 12.0;
@@ -287,12 +288,10 @@ void SpeedSection() {
     const std::size_t peak = StatusField("VmHWM:");
     const double perSecond = static_cast<double>(recording.Real.size()) / cpu;
     const double extraMb = (static_cast<double>(peak) - static_cast<double>(before)) / 1e6;
-    // The target is set for the common case (a few hundred baud); the fast
-    // row is shown for what it costs.
-    const bool pass = rate > 1000.0 || (perSecond >= 30e6 && extraMb < 100.0 && result.Estimate.Found);
+    const bool pass = perSecond >= 30e6 && extraMb < 100.0 && result.Estimate.Found;
     Count(pass);
     std::printf("| 4 phases, %.0f Bd | %.2f | %.1f million | %.0f | %zu | %s |\n", rate, cpu, perSecond / 1e6, extraMb,
-                result.Digits.size(), rate > 1000.0 ? "(shown)" : Verdict(pass));
+                result.Digits.size(), Verdict(pass));
     std::fflush(stdout);
   }
 }
@@ -301,9 +300,15 @@ void SpeedSection() {
 
 int main(int argc, char** argv) {
   const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
-  if (argc > 1 && !full) {
-    std::fprintf(stderr, "usage: bench_coherent_quality [--full]\n");
+  const bool speedOnly = argc > 1 && std::strcmp(argv[1], "--speed") == 0;
+  if (argc > 2 || (argc > 1 && !full && !speedOnly)) {
+    std::fprintf(stderr, "usage: bench_coherent_quality [--full | --speed]\n");
     return 2;
+  }
+  if (speedOnly) {
+    SpeedSection();
+    std::printf("\n%d row(s) failed\n", failures);
+    return failures == 0 ? 0 : 1;
   }
   const double step = full ? 1.0 : 3.0;
   std::printf("# Coherent receiver quality (%s)\n", full ? "full: Es/N0 every 1 dB" : "quick: Es/N0 every 3 dB");

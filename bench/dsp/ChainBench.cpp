@@ -1,4 +1,4 @@
-// The demodulation run's whole per-sample chain on a recording-like input:
+// The demodulation run's whole chain on a recording-like input:
 // band-pass FIR -> gain control -> quadrature oscillator -> mixing -> two
 // low-pass filters -> magnitude -> envelope band-pass -> square wave ->
 // symbol clock, with a four-phase decision at each strobe. The carrier loop
@@ -12,23 +12,28 @@
 #include <vector>
 
 #include "BenchSignal.h"
+#include "dsp/ReceiverDesign.h"
+#include "dsp/TReceiverTail.h"
 #include "dsp/uDSP.h"
 #include "fourier/TComplex.h"
 
 namespace {
+
+using namespace ReceiverDesign;
 
 constexpr std::int32_t kBlock = 1024;  // the run's block length
 
 class TChain {
  public:
   TChain()
-      : Agc(kBenchSymbolRate, kBenchSampleRate, 100.0),
-        CarrierGen(kBenchCarrier, 100.0, kBenchSampleRate),
-        LpfI(2, kBenchSymbolRate, kBenchSampleRate, 0.8, 0.8),
-        LpfQ(2, kBenchSymbolRate, kBenchSampleRate, 0.8, 0.8),
-        BandPass(2, (kBenchCarrier - 200.0) / kBenchSampleRate, (kBenchCarrier + 200.0) / kBenchSampleRate, 10.0, 30),
-        ClockSync(kBenchSymbolRate, kBenchSampleRate, 0.0005, 0.5),
-        EnvFilter(2, kBenchSymbolRate, 20.0, kBenchSampleRate, 0.8),
+      : Agc(kBenchSymbolRate, kBenchSampleRate, AgcLevel),
+        CarrierGen(kBenchCarrier, CarrierAmplitude, kBenchSampleRate),
+        LpfI(LowPassSections, kBenchSymbolRate, kBenchSampleRate, LowPassQuality, LowPassGain),
+        LpfQ(LowPassSections, kBenchSymbolRate, kBenchSampleRate, LowPassQuality, LowPassGain),
+        BandPass(BandPassKind, (kBenchCarrier - 200.0) / kBenchSampleRate, (kBenchCarrier + 200.0) / kBenchSampleRate,
+                 BandPassTransitionPercent, BandPassTaps),
+        ClockSync(kBenchSymbolRate, kBenchSampleRate, ClockIntegralGain, ClockProportionalGain),
+        EnvFilter(EnvelopeSections, kBenchSymbolRate, EnvelopeWidthHz, kBenchSampleRate, EnvelopeGain),
         Decoder(PSK4Points, 4),
         FirOut_(kBlock),
         AgcI_(kBlock),
@@ -52,6 +57,15 @@ class TChain {
     for (std::int32_t k = 0; k < n; ++k) Tail(AgcI_[static_cast<std::size_t>(k)], AgcQ_[static_cast<std::size_t>(k)]);
   }
 
+  // One block, the run's fast form: FIR and gain control in their block
+  // forms, the rest in TReceiverTail's schedule.
+  void RunFast(const double* x, std::int32_t n) {
+    BandPass.FilterBlock(x, FirOut_.data(), n);
+    Agc.ProcessBlock(FirOut_.data(), AgcI_.data(), AgcQ_.data(), n);
+    FastTail.BeginBlock(AgcI_.data(), AgcQ_.data(), n, FreqCorr);
+    while (FastTail.NextStrobe() >= 0) Decide(FastTail.Mixed());
+  }
+
   // Everything after the gain control, for one sample.
   void Tail(double agcI, double agcQ) {
     double osc1, osc2;
@@ -63,13 +77,15 @@ class TChain {
     if (env > PrevEnv && env * PrevEnv < 0) Square = -Square;
     PrevEnv = env;
     double clockCorr;
-    if (ClockSync.Step(Square, clockCorr)) {
-      double phaseErr, ampErr;
-      char symbol;
-      Decoder.Decode(mixed.Re, mixed.Im, phaseErr, ampErr, symbol);
-      if (Text.size() == Text.capacity()) Text.clear();  // keep the benchmark from allocating
-      Text.push_back(symbol);
-    }
+    if (ClockSync.Step(Square, clockCorr)) Decide(mixed);
+  }
+
+  void Decide(const TComplex& mixed) {
+    double phaseErr, ampErr;
+    char symbol;
+    Decoder.Decode(mixed.Re, mixed.Im, phaseErr, ampErr, symbol);
+    if (Text.size() == Text.capacity()) Text.clear();  // keep the benchmark from allocating
+    Text.push_back(symbol);
   }
 
   TAru Agc;
@@ -79,6 +95,8 @@ class TChain {
   TTaktSync ClockSync;
   TIIRFilter1 EnvFilter;
   TPSKDecoder Decoder;
+  // The fast form, with its own copy of the chain's state.
+  TReceiverTail FastTail{CarrierGen, LpfI, LpfQ, EnvFilter, ClockSync};
   double FreqCorr = 0.0;  // carrier loop correction, held at 0
   double PrevEnv = 0.0;
   double Square = 1.0;
@@ -88,18 +106,28 @@ class TChain {
   std::vector<double> FirOut_, AgcI_, AgcQ_;  // one block of FIR and gain control outputs
 };
 
-template <bool Block>
+enum TForm { kPerSample, kBlockForms, kFast };
+
+void RunForm(TChain& chain, TForm form, const double* x) {
+  switch (form) {
+    case kPerSample: chain.RunPlain(x, kBlock); break;
+    case kBlockForms: chain.RunBlock(x, kBlock); break;
+    case kFast: chain.RunFast(x, kBlock); break;
+  }
+}
+
+template <TForm Form>
 void BM_Chain(benchmark::State& state) {
   const std::vector<double>& x = BenchSignal();
   {
-    // Both forms must decide the same symbols; a benchmark of a wrong chain is worthless.
-    TChain plain, block;
+    // Every form must decide the same symbols; a benchmark of a wrong chain is worthless.
+    TChain plain, timed;
     for (std::size_t pos = 0; pos + kBlock <= 64 * kBlock; pos += kBlock) {
       plain.RunPlain(&x[pos], kBlock);
-      block.RunBlock(&x[pos], kBlock);
+      RunForm(timed, Form, &x[pos]);
     }
-    if (plain.Text != block.Text || plain.Text.empty()) {
-      state.SkipWithError("block and per-sample chains disagree");
+    if (plain.Text != timed.Text || plain.Text.empty()) {
+      state.SkipWithError("this form and the per-sample chain disagree");
       return;
     }
   }
@@ -107,18 +135,17 @@ void BM_Chain(benchmark::State& state) {
   std::size_t pos = 0;
   for (auto _ : state) {
     if (pos + kBlock > x.size()) pos = 0;
-    if (Block) {
-      chain.RunBlock(&x[pos], kBlock);
-    } else {
-      chain.RunPlain(&x[pos], kBlock);
-    }
+    RunForm(chain, Form, &x[pos]);
     pos += kBlock;
-    benchmark::DoNotOptimize(chain.PrevEnv);
+    benchmark::DoNotOptimize(chain.Text.data());
   }
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
-BENCHMARK(BM_Chain<false>)->Name("BM_ChainPerSample");
-BENCHMARK(BM_Chain<true>)->Name("BM_ChainBlock");
+// Every block per sample; FIR and gain control in block forms and the rest
+// per sample (the run before TReceiverTail); the run's fast form.
+BENCHMARK(BM_Chain<kPerSample>)->Name("BM_ChainPerSample");
+BENCHMARK(BM_Chain<kBlockForms>)->Name("BM_ChainBlock");
+BENCHMARK(BM_Chain<kFast>)->Name("BM_ChainFast");
 
 // The part of the chain after the gain control alone, to show where the
 // remaining time goes.
@@ -132,7 +159,8 @@ void BM_ChainAfterGainControl(benchmark::State& state) {
   std::size_t pos = 0;
   for (auto _ : state) {
     if (pos + kBlock > n) pos = 0;
-    for (std::int32_t k = 0; k < kBlock; ++k) chain.Tail(I[pos + static_cast<std::size_t>(k)], Q[pos + static_cast<std::size_t>(k)]);
+    for (std::int32_t k = 0; k < kBlock; ++k)
+      chain.Tail(I[pos + static_cast<std::size_t>(k)], Q[pos + static_cast<std::size_t>(k)]);
     pos += kBlock;
     benchmark::DoNotOptimize(chain.PrevEnv);
   }
@@ -143,7 +171,7 @@ BENCHMARK(BM_ChainAfterGainControl);
 // The stages of that remainder one by one, each on its own (in the chain
 // they overlap, so these add up to more than the chain's figure).
 void BM_StageOscillator(benchmark::State& state) {
-  TGenSinCosUpr gen(kBenchCarrier, 100.0, kBenchSampleRate);
+  TGenSinCosUpr gen(kBenchCarrier, CarrierAmplitude, kBenchSampleRate);
   for (auto _ : state) {
     double acc = 0.0;
     for (std::int32_t k = 0; k < kBlock; ++k) {
@@ -159,7 +187,7 @@ BENCHMARK(BM_StageOscillator);
 
 void BM_StageEnvelopeBandPass(benchmark::State& state) {
   const std::vector<double>& x = BenchSignal();
-  TIIRFilter1 f(2, kBenchSymbolRate, 20.0, kBenchSampleRate, 0.8);
+  TIIRFilter1 f(EnvelopeSections, kBenchSymbolRate, EnvelopeWidthHz, kBenchSampleRate, EnvelopeGain);
   std::size_t pos = 0;
   for (auto _ : state) {
     if (pos + kBlock > x.size()) pos = 0;
@@ -173,7 +201,7 @@ void BM_StageEnvelopeBandPass(benchmark::State& state) {
 BENCHMARK(BM_StageEnvelopeBandPass);
 
 void BM_StageClockSync(benchmark::State& state) {
-  TTaktSync sync(kBenchSymbolRate, kBenchSampleRate, 0.0005, 0.5);
+  TTaktSync sync(kBenchSymbolRate, kBenchSampleRate, ClockIntegralGain, ClockProportionalGain);
   double square = 1.0;
   std::int32_t t = 0;
   for (auto _ : state) {

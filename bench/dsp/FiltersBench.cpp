@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BenchSignal.h"
+#include "dsp/ReceiverDesign.h"
 #include "dsp/TAru.h"
 #include "dsp/TFIRFilter.h"
 #include "dsp/THilbert.h"
@@ -96,7 +97,7 @@ void BM_HilbertBlock(benchmark::State& state) {
 BENCHMARK(BM_HilbertBlock);
 
 void BM_Aru(benchmark::State& state) {
-  TAru agc(kBenchSymbolRate, kBenchSampleRate, 100.0);
+  TAru agc(kBenchSymbolRate, kBenchSampleRate, ReceiverDesign::AgcLevel);
   BlockWalk walk;
   for (auto _ : state) {
     const double* x = walk.Next();
@@ -113,7 +114,7 @@ void BM_Aru(benchmark::State& state) {
 BENCHMARK(BM_Aru);
 
 void BM_AruBlock(benchmark::State& state) {
-  TAru agc(kBenchSymbolRate, kBenchSampleRate, 100.0);
+  TAru agc(kBenchSymbolRate, kBenchSampleRate, ReceiverDesign::AgcLevel);
   BlockWalk walk;
   std::vector<double> I(kBlock), Q(kBlock);
   for (auto _ : state) {
@@ -141,7 +142,8 @@ BENCHMARK(BM_LPFPor1);
 
 // The receiver's two-section low-pass, one channel.
 void BM_IirLPF(benchmark::State& state) {
-  TIirLPF f(2, kBenchSymbolRate, kBenchSampleRate, 0.8, 0.8);
+  TIirLPF f(ReceiverDesign::LowPassSections, kBenchSymbolRate, kBenchSampleRate, ReceiverDesign::LowPassQuality,
+            ReceiverDesign::LowPassGain);
   BlockWalk walk;
   for (auto _ : state) {
     const double* x = walk.Next();

@@ -56,11 +56,11 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
     out.Run.CarrierLitStrobes = result.CarrierLocked;
     out.Run.ClockLitStrobes = result.ClockLocked;
 
-    if (!settings.ReferencePath.empty()) {
+    if (settings.Reference) {
       TScoreSettings score = settings.Score;
       score.Phases = result.Estimate.Params.Phases;
-      subject = settings.ReferencePath;
-      const std::string reference = ReadDigitFile(subject, score.Phases, ComparableDigits(out.SampleCount, score));
+      subject = settings.Reference->Path();
+      const std::string reference = settings.Reference->Digits(score.Phases, ComparableDigits(out.SampleCount, score));
       out.Score = ScoreDigits(result.Digits, reference, score);
       subject.clear();
     }

@@ -1,25 +1,21 @@
 #include "DemodJob.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <string_view>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "RecordingInput.h"
 #include "RefusalHint.h"
 #include "RunWarnings.h"
 #include "TCliHost.h"
-#include "TInputFile.h"
 #include "TSymbolCsv.h"
 #include "app/FloatText.h"
 #include "audio/EAudioError.h"
 #include "audio/ToClassic.h"
 #include "dsp/EMathError.h"
-#include "cli/score/TDigitReader.h"
 #include "fourier/Fourier.h"
 
 int PhasesOf(int modulIndex) noexcept { return 2 << modulIndex; }
@@ -31,13 +27,6 @@ int ModulIndexOf(int phases) {
     case 8: return 2;
     default: throw std::invalid_argument("phases must be 2, 4 or 8");
   }
-}
-
-std::string ReadDigitFile(const std::string& path, int phases, std::size_t maxDigits) {
-  TDigitReader reader(phases, maxDigits);
-  TInputFile in(path);
-  in.ReadAll([&reader](std::string_view piece) { return reader.Feed(piece); });
-  return reader.Digits();
 }
 
 // At most one symbol is decided per sample, and the lag reaches MaxLag plus
@@ -105,15 +94,26 @@ std::string FieldRule(const TRunFields& f) {
   return {};
 }
 
+// The window's refusal text on one line: each line break, with the
+// carriage return and blanks after it, becomes one blank.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '\n' && text[i] != '\r') {
+      line += text[i++];
+      continue;
+    }
+    while (i < text.size() && (text[i] == '\n' || text[i] == '\r' || text[i] == ' ')) ++i;
+    line += ' ';
+  }
+  return line;
+}
+
 // The load handler's state changes for a recording the reader brought to the
 // classic form, as OpenRecording makes them for an accepted file; returns
 // the warning about clipped samples, if any.
 std::string TakeResampled(TMainState& state, const std::string& path, TClassicInput input) {
-  state.FileName = path;
-  state.LastDir = std::filesystem::path(path).parent_path().string();
-  state.Samples.swap(input.Recording.Samples);
-  state.SampleCount = input.Recording.SampleCount;
-  state.SampleRate = 8000;
+  TakeRecording(state, path, input.Recording);
   if (input.Clipped == 0) return {};
   return std::to_string(input.Clipped) + " samples clipped to the 16-bit range while converting to 8000 Hz";
 }
@@ -134,8 +134,8 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       const TInputLoad load = LoadInput(state, path);
       if (load.Outcome == TLoadOutcome::Refused) {
         // A stream has been read already; only a file can be looked at again.
-        const std::string hint = IsStreamPath(path) ? "" : RefusalHint(path, settings.Read);
-        FailOutcome(out, ExitFileError, std::string(RefusalText) + " (this file: " + load.Found + ")" + hint);
+        const std::string hint = load.Regular ? RefusalHint(path, settings.Read) : "";
+        FailOutcome(out, ExitFileError, OneLine(RefusalText) + " (this file: " + load.Found + ")" + hint);
         return out;
       }
     }
@@ -146,9 +146,9 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
     TScoreSettings score = settings.Score;
     score.Phases = PhasesOf(settings.Fields.ModulIndex);
     std::string reference;
-    if (!settings.ReferencePath.empty()) {
-      subject = settings.ReferencePath;
-      reference = ReadDigitFile(subject, score.Phases, ComparableDigits(state.SampleCount, score));
+    if (settings.Reference) {
+      subject = settings.Reference->Path();
+      reference = settings.Reference->Digits(score.Phases, ComparableDigits(state.SampleCount, score));
     }
 
     std::unique_ptr<TSymbolCsv> csv;
@@ -167,8 +167,8 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
     out.Run = RunDemodulation(state, settings.Fields, host, nullptr);
     for (std::size_t i = 0; i < host.Memo().size(); ++i) out.ResultLine += (i ? "\n" : "") + host.Memo()[i];
 
-    if (!settings.ReferencePath.empty()) {
-      subject = settings.ReferencePath;
+    if (settings.Reference) {
+      subject = settings.Reference->Path();
       out.Score = ScoreDigits(out.Run.Text, reference, score);
     }
     if (csv) {

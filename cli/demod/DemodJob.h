@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TSharedReference.h"
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
 #include "audio/TReadOptions.h"
@@ -39,7 +41,7 @@ struct TDemodSettings {
   TRunFields Fields;            // the texts and modulation, as the window's fields hold them
   bool Tracking = false;        // carrier tracking switched on for the whole run
   std::string SymbolsPath;      // the per-symbol CSV log; empty for none
-  std::string ReferencePath;    // transmitted digits to score against; empty for none
+  std::shared_ptr<TSharedReference> Reference;  // transmitted digits to score against; none when null
   TScoreSettings Score;         // scoring set-up (Phases follows Fields.ModulIndex)
   bool Resample = false;        // read any recording through the recording reader, converted to 8000 Hz mono 16-bit
   TReadOptions Read;            // the recording reader's channel, I/Q and rate choices
@@ -74,7 +76,8 @@ int ModulIndexOf(int phases);
 // 0..1 after each block. Fourier::FFTSize must be set. With settings.Resample
 // the file goes through the recording reader (ReadClassicRecording) instead
 // of the classic loader, and clipped samples are a warning; without it, a
-// regular file the loader refuses gets RefusalHint's line.
+// regular file the loader refuses gets RefusalHint's line. The reference is
+// asked for as many digits as can be compared with this recording's.
 TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& settings,
                              const std::function<void(double)>& progress);
 
@@ -90,9 +93,3 @@ void FailOutcome(TDemodOutcome& out, int status, std::string message, std::strin
 void FailOnException(TDemodOutcome& out, const std::string& subject, const std::string& path);
 std::string LoaderErrorText(const EInOutError& e);
 std::size_t ComparableDigits(std::int32_t sampleCount, const TScoreSettings& s);
-
-// Reads the transmitted digits of a reference: digits 0..phases-1, then only
-// blanks and line ends, at most maxDigits of them (the rest is not read).
-// Opening never blocks. Throws std::system_error when the file cannot be
-// read and std::invalid_argument at the first byte that breaks the rule.
-std::string ReadDigitFile(const std::string& path, int phases, std::size_t maxDigits);

@@ -26,7 +26,8 @@ constexpr const char* Footer =
     "in the JSON summary with --json. A second count realigns every 100 symbols (lag moving by\n"
     "at most 8) and reports clock slips, so one slip does not spoil the rest of the count.\n"
     "A reference file holds the digits 0..M-1 as text, optionally followed by blanks and\n"
-    "line ends. Give one --reference for all files, or one per file, in the files' order.\n"
+    "line ends. Give one --reference for all files, or one per file, in the files' order; a\n"
+    "reference is read once however many files it scores, so it may be a pipe too.\n"
     "--symbols writes one CSV row per decided symbol and takes a single input file.\n"
     "--json prints one JSON object per file, one per line, instead of the digit lines.\n"
     "\n"
@@ -158,6 +159,8 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
                  "A file of the transmitted digits to score against; one file per use: once for all "
                  "inputs, or once per input")
       ->type_name("FILE")
+      ->expected(1)  // shown as one FILE, as each use takes
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false);  // one file per --reference, so it cannot swallow the inputs
   app.add_option("--skip", skip, "Decided symbols left out of the score at the start: a whole number, 0 or more")
       ->type_name("N")
@@ -172,14 +175,17 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
   app.add_flag("--resample", settings.Resample,
                "Read any recording the recording reader takes, converted to 8000 Hz mono 16-bit (see below)");
   app.add_option("--channel", channel,
-                 "With --resample: the channel to read, 1 = left (default: a mono file's one, a stereo file's "
-                 "mean; needed beyond two)")
+                 "With --resample or the coherent receiver: the channel to read, 1 = left (default: a mono "
+                 "file's one, a stereo file's mean; needed beyond two)")
       ->type_name("N");
-  app.add_flag("--iq", settings.Read.Iq, "Read a two-channel file as I/Q: channel 1 = I, channel 2 = Q");
-  app.add_option("--sample-rate", sampleRate, "With --resample: the sample rate of a raw recording, Hz")
+  app.add_flag("--iq", settings.Read.Iq,
+               "Coherent receiver: read a two-channel file as I/Q, channel 1 = I, channel 2 = Q");
+  app.add_option("--sample-rate", sampleRate,
+                 "With --resample or the coherent receiver: the sample rate of a raw recording, Hz")
       ->type_name("HZ");
   app.add_option("FILE", o.Files,
-                 "Recordings: WAV files, mono, 16-bit, 8000 Hz (any recording with --resample); - for standard input")
+                 "Recordings: WAV files, mono, 16-bit, 8000 Hz (any recording the reader takes with --resample or "
+                 "the coherent receiver); - for standard input")
       ->type_name("");
 
   TDemodCommand command;

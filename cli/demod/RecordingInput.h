@@ -1,8 +1,7 @@
 #pragma once
-// Where a command-line run gets its recording: a regular file through the
-// recording loader (its rules and messages, as in the window), or "-",
-// a pipe, a FIFO or a device read as a stream to its end and decoded in
-// memory by the same loader. Opening never blocks.
+// Where a command-line run gets its recording: the recording loader shared
+// with the window, asked to read pipes, FIFOs and devices as streams to
+// their end (opening never blocks), and "-" for standard input.
 
 #include <string>
 
@@ -11,7 +10,8 @@
 
 struct TInputLoad {
   TLoadOutcome Outcome = TLoadOutcome::Refused;
-  std::string Found;  // for a refused recording, what it is: "stereo, 44100 Hz, 16-bit"
+  std::string Found;      // for a refused recording, what it is: "stereo, 44100 Hz, 16-bit"
+  bool Regular = false;   // a regular file (not "-"), which can be looked at again
 };
 
 // The load handler's changes to state, as OpenRecording makes them. Throws

@@ -32,6 +32,13 @@ bool TDemodReport::Add(const std::string& file, const TDemodOutcome& o) {
 }
 
 void TDemodReport::Message(const std::string& about, const std::string& text) {
-  const std::string line = std::string(DemodProgram) + ": " + about + ": " + text + '\n';
-  Bar_.WithoutBar([&] { std::fputs(line.c_str(), stderr); });
+  // Every line of a message names the program and the file, so that the
+  // lines of several files can be told apart (and picked out with grep).
+  const std::string prefix = std::string(DemodProgram) + ": " + about + ": ";
+  std::string lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines += prefix + text.substr(start, end + 1 - start);
+  lines += prefix + text.substr(start) + '\n';
+  Bar_.WithoutBar([&] { std::fputs(lines.c_str(), stderr); });
 }

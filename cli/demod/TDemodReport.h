@@ -1,8 +1,8 @@
 #pragma once
 // korvane-demod's ordered report: each file's outcome, in argument order, as
 // the digit line (or JSON object) on stdout and its messages on stderr, with
-// the progress bar kept off every line written. Messages name the program
-// and the file: "korvane-demod: FILE: File not found".
+// the progress bar kept off every line written. Every line of a message
+// names the program and the file: "korvane-demod: FILE: File not found".
 
 #include <cstdio>
 #include <string>

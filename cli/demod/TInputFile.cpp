@@ -30,29 +30,18 @@ TInputFile::~TInputFile() {
   if (Owned_) ::close(Fd_);
 }
 
-void TInputFile::ReadAll(const std::function<bool(std::string_view)>& sink) {
-  if (Directory()) Throw(EISDIR);
+std::size_t TInputFile::Read(void* buffer, std::size_t size) {
+  if (S_ISDIR(Info_.st_mode)) Throw(EISDIR);
   if (S_ISFIFO(Info_.st_mode)) {
     // A FIFO opened without blocking reads as ended until a writer comes;
-    // poll waits for the writer's first data or its close.
+    // poll waits for the writer's data or its close.
     pollfd p{Fd_, POLLIN, 0};
     while (::poll(&p, 1, -1) < 0)
       if (errno != EINTR) Throw(errno);
   }
-  char buffer[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(Fd_, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Throw(errno);
-    }
-    if (got == 0 || !sink(std::string_view(buffer, static_cast<std::size_t>(got)))) return;
+    const ssize_t got = ::read(Fd_, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) Throw(errno);
   }
-}
-
-bool IsStreamPath(const std::string& path) {
-  if (path == "-") return true;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  return S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode);
 }

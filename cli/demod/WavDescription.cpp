@@ -13,7 +13,9 @@ unsigned Word16(const unsigned char* p) noexcept { return static_cast<unsigned>(
 
 }  // namespace
 
-std::string DescribeWav(const unsigned char* bytes, std::size_t size) {
+std::string DescribeWav(const TFileStart& start) {
+  const unsigned char* bytes = start.Header;
+  const std::int64_t size = start.Size;
   if (size < 44) return "only " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
   if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return "not a WAV file";
   const unsigned tag = Word16(bytes + 20), channels = Word16(bytes + 22), bits = Word16(bytes + 34);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -348,6 +349,68 @@ TEST_F(LoaderTest, OnlyRegularFilesAreReadUnlessStreamsAreAsked) {
     writer.join();
     EXPECT_EQ(Values(rec.Samples), (std::vector<std::int16_t>{1, -2}));
   }
+}
+
+// What a caller is told of a file's start, to say what a refused file is:
+// its first 44 bytes (zeros past a shorter file), its size from where the
+// reading began, and whether it can be read again.
+TEST_F(LoaderTest, TheFileStartIsWhatTheLoaderSaw) {
+  const TBytes stereo = Wav({.Channels = 2, .ByteRate = 32000}, {1, 2, 3});
+  const TBytes good = Wav({}, {4, 5});
+  const TBytes tiny = Truncated(stereo, 10);
+  const auto pipeOf = [](const TBytes& bytes, TRecording& rec, TFileStart* start) {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    const TLoadOutcome outcome = ReadRecording(ends[0], rec, start);
+    ::close(ends[0]);
+    return outcome;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<TLoadOutcome(TRecording&, TFileStart*)> Load;
+    TBytes Seen;  // the bytes from where reading began
+    bool Regular;
+  } cases[] = {
+      {"refused file", [&](TRecording& r, TFileStart* f) { return LoadRecording(Write("s.wav", stereo), r, TStreams::Refuse, f); },
+       stereo, true},
+      {"accepted file", [&](TRecording& r, TFileStart* f) { return LoadRecording(Write("g.wav", good), r, TStreams::Refuse, f); },
+       good, true},
+      {"10 bytes", [&](TRecording& r, TFileStart* f) { return LoadRecording(Write("t.wav", tiny), r, TStreams::Refuse, f); },
+       tiny, true},
+      {"descriptor after 5 bytes",
+       [&](TRecording& r, TFileStart* f) {
+         TBytes prefixed = stereo;
+         prefixed.insert(prefixed.begin(), 5, 0xEE);
+         const int fd = ::open(Write("p.wav", prefixed).c_str(), O_RDONLY);
+         ::lseek(fd, 5, SEEK_SET);
+         const TLoadOutcome outcome = ReadRecording(fd, r, f);
+         ::close(fd);
+         return outcome;
+       },
+       stereo, true},
+      {"refused pipe", [&](TRecording& r, TFileStart* f) { return pipeOf(stereo, r, f); }, stereo, false},
+      {"short pipe", [&](TRecording& r, TFileStart* f) { return pipeOf(tiny, r, f); }, tiny, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecording rec;
+    TFileStart start;
+    c.Load(rec, &start);
+    TBytes header = c.Seen;
+    header.resize(44, 0);
+    EXPECT_EQ(TBytes(start.Header, start.Header + 44), header);
+    EXPECT_EQ(start.Size, static_cast<std::int64_t>(c.Seen.size()));
+    EXPECT_EQ(start.Regular, c.Regular);
+  }
+  // An endless stream is read no further than its refused header.
+  TRecording rec;
+  TFileStart start;
+  ASSERT_EQ(LoadRecording("/dev/zero", rec, TStreams::Read, &start), TLoadOutcome::Refused);
+  EXPECT_GE(start.Size, 44);
+  EXPECT_LE(start.Size, 1 << 20);
+  EXPECT_FALSE(start.Regular);
 }
 
 // The file under test is truncated to ShrinkTo by the loader's first read at

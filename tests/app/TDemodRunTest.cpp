@@ -191,6 +191,109 @@ TEST_F(RunTest, CleanRecordingsDecodeWithoutErrorOnceSettled) {
   }
 }
 
+// Everything a host and the displays can see of one run.
+struct TSeen {
+  std::string Text;
+  std::vector<std::string> Log;
+  std::vector<TStrobeEvent> Strobes;
+  std::vector<int> Progress;
+  std::vector<TColor> Spectrum, Vector;  // the two images at the end
+  std::string Error;                     // the message of the error that ended the run, if any
+};
+
+TSeen Watch(TMainState state, const TRunFields& fields, bool tracking, TRunForm form, bool draw) {
+  TBitmap imSpec{400, 200}, imVec{200, 200};
+  std::unique_ptr<TRunDisplays> displays;
+  if (draw) displays = std::make_unique<TRunDisplays>(imSpec, imVec);
+  TRecordingHost host;
+  host.Tracking = tracking;
+  TSeen seen;
+  try {
+    seen.Text = RunDemodulation(state, fields, host, displays.get(), form).Text;
+  } catch (const std::exception& e) {
+    seen.Error = e.what();
+  }
+  seen.Log = host.Log;
+  seen.Strobes = host.Strobes;
+  seen.Progress = host.Progress;
+  seen.Spectrum = imSpec.Pixels();
+  seen.Vector = imVec.Pixels();
+  return seen;
+}
+
+// The fast form against the plain reference: every digit, lamp, strobe
+// value and pixel the same, bit for bit (EXPECT_EQ on doubles).
+void ExpectSameRun(const TSeen& fast, const TSeen& plain) {
+  EXPECT_EQ(fast.Error, plain.Error);
+  EXPECT_EQ(fast.Text, plain.Text);
+  EXPECT_EQ(fast.Log, plain.Log);
+  EXPECT_EQ(fast.Progress, plain.Progress);
+  ASSERT_EQ(fast.Strobes.size(), plain.Strobes.size());
+  for (std::size_t i = 0; i < fast.Strobes.size(); ++i) {
+    const TStrobeEvent& a = fast.Strobes[i];
+    const TStrobeEvent& b = plain.Strobes[i];
+    ASSERT_EQ(a.SamplePos, b.SamplePos) << "strobe " << i;
+    ASSERT_EQ(a.Digit, b.Digit) << "strobe " << i;
+    ASSERT_EQ(a.I, b.I) << "strobe " << i;
+    ASSERT_EQ(a.Q, b.Q) << "strobe " << i;
+    ASSERT_EQ(a.PhaseErr, b.PhaseErr) << "strobe " << i;
+    ASSERT_EQ(a.CarrierLit, b.CarrierLit) << "strobe " << i;
+    ASSERT_EQ(a.ClockLit, b.ClockLit) << "strobe " << i;
+  }
+  EXPECT_TRUE(fast.Spectrum == plain.Spectrum);
+  EXPECT_TRUE(fast.Vector == plain.Vector);
+}
+
+TEST_F(RunTest, TheFastFormMatchesThePlainReference) {
+  // Noise, an offset the loop must follow and a length that leaves a partial
+  // block, for every modulation with and without tracking.
+  struct TCase {
+    int Phases;
+    double OffsetHz;
+    bool Tracking;
+    bool Draw;
+  } cases[] = {
+      {2, 0.0, false, true},  {2, 7.0, true, false}, {4, 0.0, false, false},
+      {4, -5.0, true, true},  {8, 0.0, false, false}, {8, 3.0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Phases << " phases, offset " << c.OffsetHz
+                                    << (c.Tracking ? ", tracking" : ""));
+    const TPskSignal signal = Psk(c.Phases, 3.3, 10.0, c.OffsetHz, 12.0);
+    TRunFields fields;
+    fields.ModulIndex = c.Phases == 2 ? 0 : c.Phases == 4 ? 1 : 2;
+    const TMainState state = Loaded(signal.Samples);
+    const TSeen fast = Watch(state, fields, c.Tracking, TRunForm::Fast, c.Draw);
+    const TSeen plain = Watch(state, fields, c.Tracking, TRunForm::PlainReference, c.Draw);
+    ASSERT_GT(plain.Strobes.size(), 500u);
+    ExpectSameRun(fast, plain);
+  }
+}
+
+TEST_F(RunTest, TheFastFormEndsAtTheSameFaultAsThePlainReference) {
+  // Both forms end the run at the same step with the same message, having
+  // shown the same. The carrier rows step the oscillator by more than a
+  // full turn per sample, so its shaping grows without bound until the
+  // envelope filter overflows: at once (1e15), while the fast form has
+  // already run ahead, or after hundreds of strobes (808000). The rate rows
+  // make the gain control's smoother run away: in the first block (1e306)
+  // or after hundreds of strobes (3000).
+  const TRunFields cases[] = {{"1e15", "200", "400", 1},
+                              {"808000", "200", "400", 1},
+                              {"1800", "1e306", "400", 0},
+                              {"1800", "3000", "400", 2}};
+  const TPskSignal signal = Psk(4, 12.0, 0.0, 0.0, 20.0);
+  for (const TRunFields& fields : cases) {
+    SCOPED_TRACE(fields.Freq + " " + fields.Rate);
+    for (bool tracking : {false, true}) {
+      const TMainState state = Loaded(signal.Samples);
+      const TSeen plain = Watch(state, fields, tracking, TRunForm::PlainReference, true);
+      EXPECT_NE(plain.Error, "");
+      ExpectSameRun(Watch(state, fields, tracking, TRunForm::Fast, true), plain);
+    }
+  }
+}
+
 TEST_F(RunTest, ABadFieldStopsBeforeAnySample) {
   struct TCase {
     TRunFields Fields;

@@ -134,6 +134,8 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
   };
   const std::string a = Path("a.wav"), missing = Path("missing.wav"), stereo = Path("stereo.wav");
   const std::string loop = Path("loop"), dir = Dir.string(), p = "korvane-demod: ";
+  // The window's refusal text, its line break made a blank for the terminal.
+  const std::string refused = "Входной файл должен быть в формате: - моно, 8000 Гц, 16-бит";
   fs::remove(loop);
   fs::create_symlink(loop, loop);
   const std::string iq = Path("iq.cf32");
@@ -144,12 +146,13 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{"--band", "0", a}, 1, p + a + ": Invalid floating point operation\n"},
       {{"--mod", "3", a}, 1, p + "--mod takes the number of phases, exactly 2, 4 or 8; got '3'\n"},
       {{stereo}, 2,
-       p + stereo + ": " + RefusalText +
-           " (this file: stereo, 8000 Hz, 16-bit)\n--resample reads it as WAV, stereo, 8000 Hz, 16-bit.\n"},
+       p + stereo + ": " + refused + " (this file: stereo, 8000 Hz, 16-bit)\n" + p + stereo +
+           ": --resample reads it as WAV, stereo, 8000 Hz, 16-bit.\n"},
       {{Path("a.txt")}, 2,
-       p + Path("a.txt") + ": " + RefusalText +
-           " (this file: not a WAV file)\n--resample cannot read it either: unsupported format (Format not recognised)\n"},
-      {{"/dev/zero"}, 2, p + "/dev/zero: " + RefusalText + " (this file: not a WAV file)\n"},
+       p + Path("a.txt") + ": " + refused + " (this file: not a WAV file)\n" + p + Path("a.txt") +
+           ": --resample cannot read it either: unsupported format (Format not recognised)\n"},
+      {{"/dev/zero"}, 2, p + "/dev/zero: " + refused + " (this file: not a WAV file)\n"},
+      {{"/dev/null"}, 2, p + "/dev/null: " + refused + " (this file: only 0 bytes)\n"},
       {{missing}, 2, p + missing + ": File not found\n"},
       {{dir}, 2, p + dir + ": I/O error 21 (Is a directory)\n"},
       {{loop}, 2, p + loop + ": I/O error 40 (Too many levels of symbolic links)\n"},
@@ -159,7 +162,7 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{"--reference", "/dev/zero", a}, 2, p + "/dev/zero: 0x00 at offset 0: transmitted digits are 0..1"},
       {{"--reference", dir, a}, 2, p + dir + ": Is a directory\n"},
       {{"--reference", missing, a}, 2, p + missing + ": No such file or directory\n"},
-      {{iq}, 2, "(this file: not a WAV file)\nIt is raw I/Q data (cf32_le), which needs the coherent receiver.\n"},
+      {{iq}, 2, "(this file: not a WAV file)\n" + p + iq + ": It is raw I/Q data (cf32_le), which needs the coherent receiver.\n"},
       // The recording reader's options and refusals.
       {{"--resample", "--channel", "3", stereo}, 2, p + stereo + ": no channel 3; the file has 2\n"},
       {{"--resample", Path("a.txt")}, 2, p + Path("a.txt") + ": unsupported format (Format not recognised)\n"},
@@ -174,6 +177,12 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
     const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args);
     EXPECT_EQ(r.Status, c.Status);
     EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+    // Every line names the program (a usage error adds where to look), and
+    // no carriage return reaches the terminal.
+    std::istringstream lines(r.Err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(line.starts_with(p) || line.starts_with("Run 'korvane-demod --help'")) << line;
+    EXPECT_EQ(r.Err.find('\r'), std::string::npos);
   }
 }
 
@@ -248,7 +257,38 @@ TEST_F(KorvaneDemod, ReadsStandardInputPipesAndFifosToTheirEnd) {
   // A stream with a refused header is said to be one, named as standard input.
   const TProcessResult r = Shell(demod + " - <" + Quote(Path("stereo.wav")));
   EXPECT_EQ(r.Status, 2);
-  EXPECT_EQ(r.Err.rfind("korvane-demod: standard input: " + std::string(RefusalText), 0), 0u) << r.Err;
+  EXPECT_EQ(r.Err, "korvane-demod: standard input: Входной файл должен быть в формате: - моно, 8000 Гц, 16-бит "
+                   "(this file: stereo, 8000 Hz, 16-bit)\n");
+}
+
+// One reference for several files is read once, so a pipe or a FIFO scores
+// every file, not only the first; a reference that fails, fails each.
+TEST_F(KorvaneDemod, AReferenceGivenOnceScoresEveryFile) {
+  const std::string a = Quote(Path("a.wav")), txt = Quote(Path("a.txt")), demod = Quote(KORVANE_DEMOD_PATH);
+  const std::string fifo = Path("reference-fifo");
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string commands[] = {
+      demod + " --reference " + txt + " " + a + " " + a + " " + a,
+      demod + " --reference <(cat " + txt + ") " + a + " " + a + " " + a,
+      "cat " + txt + " | " + demod + " --reference - " + a + " " + a + " " + a,
+      "{ sleep 0.2; cat " + txt + " >" + Quote(fifo) + "; } & " + demod + " --reference " + Quote(fifo) + " " + a +
+          " " + a + " " + a + "; wait",
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const TProcessResult r = Shell(command + " >/dev/null");
+    EXPECT_EQ(r.Status, 0);
+    std::istringstream lines(r.Err);
+    int scored = 0;
+    for (std::string line; std::getline(lines, line); ++scored)
+      EXPECT_EQ(line.rfind(Path("a.wav") + ": SER 0 (0 errors in ", 0), 0u) << line;
+    EXPECT_EQ(scored, 3);
+  }
+  const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--reference", "/dev/zero", Path("a.wav"), Path("b.wav")});
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Err, "korvane-demod: /dev/zero: 0x00 at offset 0: transmitted digits are 0..1, then only blanks and line ends\n"
+                   "korvane-demod: /dev/zero: 0x00 at offset 0: transmitted digits are 0..1, then only blanks and line ends\n");
 }
 
 TEST_F(KorvaneDemod, AFailedWriteIsAnErrorWithTheSystemsReason) {

@@ -292,9 +292,16 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
     EXPECT_EQ(r.Out, "");
     EXPECT_TRUE(DirListing().empty());
   }
-  // Missing output, an unknown option: CLI11's own message, exit 1.
-  EXPECT_EQ(RunGen({"--seconds", "1"}).Status, 1);
-  EXPECT_EQ(RunGen({"--bogus", "-o", Path("OUT.wav")}).Status, 1);
+  // Missing output, an unknown option, options that exclude each other:
+  // exit 1, and the message names the program.
+  const std::vector<std::string> parseErrors[] = {
+      {"--seconds", "1"}, {"--bogus", "-o", Path("OUT.wav")}, {"--seconds", "1", "--samples", "5", "-o", Path("OUT.wav")}};
+  for (const std::vector<std::string>& args : parseErrors) {
+    SCOPED_TRACE(args[0]);
+    const TGenResult r = RunGen(args);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.rfind("korvane-gen: ", 0), 0u) << r.Err;
+  }
 }
 
 // A failed write ends the run with exit 2 and "write error: NAME: reason";
@@ -316,6 +323,8 @@ TEST_F(KorvaneGenProgram, WriteErrorsAreReportedAndLeaveNothingBehind) {
       {{"--format", "float", "-o", "OLD", "--digits", "-"}, "/dev/full", "standard output: No space left on device"},
       {{"-o", "MISSING/x.wav"}, nullptr, "MISSING/x.wav: No such file or directory"},
       {{"-o", "DIR"}, nullptr, "DIR: Is a directory"},
+      {{"--help"}, "/dev/full", "standard output: No space left on device"},
+      {{"--version"}, "/dev/full", "standard output: No space left on device"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.Args;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
 
 #include "coherent/BasebandConverter.h"
 #include "coherent/BasebandPlan.h"
@@ -66,6 +67,59 @@ TEST(BasebandConverter, ToneLandsAtItsOffsetWithTheInputPhaseAtEachMappedSample)
       worst = std::max(worst, std::abs(std::complex<double>(bb.Samples[m]) - expected));
     }
     EXPECT_LT(worst, 2e-3 * expectedAmplitude);  // pass-band ripple at 60 dB, float rounding
+  }
+}
+
+// Against the defining sum, evaluated naively in double over white noise,
+// every output including those whose window hangs over either end: the
+// direct dot products and the fast convolution (long filters, little
+// decimation; blocks of FftSize() inputs) must both give it.
+TEST(BasebandConverter, MatchesTheDefiningSumAtEveryOutput) {
+  struct Case {
+    double Rate;
+    bool Complex;
+    double Center, SymbolRate;
+    std::size_t Samples;
+    bool Fast;  // the fast convolution expected
+  };
+  const Case cases[] = {
+      {8000.0, false, 1800.0, 200.0, 3001, false}, {8000.0, false, 2000.0, 2400.0, 5003, true},
+      {8000.0, false, 2000.0, 2400.0, 100, true},  // shorter than the filter
+      {48000.0, true, 300.0, 1200.0, 7001, false}, {8000.0, true, -700.0, 2400.0, 4099, false},
+  };
+  std::mt19937 rng(7);
+  std::normal_distribution<float> noise;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Rate << " Hz, " << (c.Complex ? "complex" : "real") << ", " << c.SymbolRate
+                                    << " Bd, " << c.Samples << " samples");
+    const TBasebandPlan plan = PlanBaseband(c.Rate, c.Complex, c.Center, c.SymbolRate, 0.75 * c.SymbolRate);
+    const TBasebandConverter converter(c.Rate, c.Complex, plan);
+    EXPECT_EQ(converter.FftSize() > 0, c.Fast);
+    TRecording rec;
+    rec.SampleRate = c.Rate;
+    rec.Complex = c.Complex;
+    for (std::size_t t = 0; t < c.Samples; ++t) {
+      if (c.Complex)
+        rec.Iq.emplace_back(noise(rng), noise(rng));
+      else
+        rec.Real.push_back(noise(rng));
+    }
+    const TBaseband bb = converter.Convert(rec);
+    const std::vector<float>& h = converter.LowPass();
+    const auto half = static_cast<std::ptrdiff_t>(h.size() / 2);
+    double worst = 0.0;
+    for (std::size_t m = 0; m < bb.Samples.size(); ++m) {
+      std::complex<double> sum;
+      for (std::size_t i = 0; i < h.size(); ++i) {
+        const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(m * plan.Decimation) - half + static_cast<std::ptrdiff_t>(i);
+        if (k < 0 || k >= static_cast<std::ptrdiff_t>(c.Samples)) continue;
+        const auto at = static_cast<std::size_t>(k);
+        const std::complex<double> x = c.Complex ? std::complex<double>(rec.Iq[at]) : rec.Real[at];
+        sum += static_cast<double>(h[i]) * x * std::polar(1.0, -kTwoPi * c.Center * static_cast<double>(k) / c.Rate);
+      }
+      worst = std::max(worst, std::abs(std::complex<double>(bb.Samples[m]) - sum));
+    }
+    EXPECT_LT(worst, 1e-4);  // float rounding of unit-variance noise through taps summing to 1
   }
 }
 

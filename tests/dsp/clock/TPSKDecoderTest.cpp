@@ -99,6 +99,31 @@ TEST(TPSKDecoder, JustBelowTheNegativeXAxisIsJustAbovePi) {
   EXPECT_LT(phaseError, 1e-9);
 }
 
+// The errors bit for bit as the decision's definition works them out, each
+// point's angle and radius from its float coordinates every time.
+TEST(TPSKDecoder, ErrorsFollowTheDefinitionExactly) {
+  constexpr long double kTwoPiL = 6.28318530717958647692528676655900577L;
+  const auto positive = [&](double a) { return a < 0 ? static_cast<double>(a + kTwoPiL) : a; };
+  const std::span<const TPSKPoint> tables[] = {PSK2Points, PSK4Points, PSK8Points};
+  for (const auto& table : tables) {
+    SCOPED_TRACE(table.size());
+    const TPSKDecoder decoder(table, static_cast<int>(table.size()));
+    for (int step = 0; step < 720; ++step) {
+      const double radius = 40.0 + step % 7 * 20.0;
+      const double I = radius * std::cos(step * kPi / 360.0), Q = radius * std::sin(step * kPi / 360.0);
+      double phaseErr, ampErr;
+      char symbol;
+      decoder.Decode(I, Q, phaseErr, ampErr, symbol);
+      const TPSKPoint& p = table[static_cast<std::size_t>(symbol - '0')];
+      const double px = p.X, py = p.Y;
+      double expected = positive(std::atan2(Q, I)) - positive(std::atan2(py, px));
+      if (expected > kPi) expected = static_cast<double>(expected - kTwoPiL);
+      ASSERT_EQ(phaseErr, expected) << "step " << step;
+      ASSERT_EQ(ampErr, std::sqrt(px * px + py * py) - std::sqrt(I * I + Q * Q)) << "step " << step;
+    }
+  }
+}
+
 TEST(TPSKDecoder, KeepsItsOwnCopyOfThePoints) {
   std::array<TPSKPoint, 2> points = {PSK2Points[0], PSK2Points[1]};
   const TPSKDecoder decoder(points, 2);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <vector>
 
 namespace {
@@ -117,6 +120,30 @@ TEST(TTaktSync, LocksToASquareWaveAtTheSymbolRate) {
     ++checked;
   }
   EXPECT_GT(checked, 700);
+}
+
+// StepQuietly leaves out only arithmetic on zeros: every output and state
+// bit for bit Step's, for square waves and for inputs of any size or 0.
+TEST(TTaktSync, StepQuietlyMatchesStep) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pick(0, 39);
+  std::uniform_real_distribution<double> any(-3.0, 3.0);
+  TTaktSync step(200, 8000, 0.0005, 0.5), quiet(200, 8000, 0.0005, 0.5);
+  double square = 1.0;
+  for (int t = 0; t < 200000; ++t) {
+    const int roll = pick(rng);
+    if (roll == 0) square = -square;
+    const double x = t < 100000 ? square : (roll < 3 ? 0.0 : roll < 8 ? any(rng) : square);
+    double a, b;
+    const bool sa = step.Step(x, a);
+    const bool sb = quiet.StepQuietly(x, b);
+    ASSERT_EQ(sa, sb) << "t " << t;
+    ASSERT_EQ(a, b) << "t " << t;
+    ASSERT_EQ(std::signbit(a), std::signbit(b)) << "t " << t;
+    ASSERT_EQ(step.Integrator(), quiet.Integrator()) << "t " << t;
+    ASSERT_EQ(step.Ramp().Value(), quiet.Ramp().Value()) << "t " << t;
+    ASSERT_EQ(std::signbit(step.Integrator()), std::signbit(quiet.Integrator())) << "t " << t;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the filter tests: seeded test signals, and the check that a
-// block's block form gives the per-sample form's outputs bit for bit.
+// Shared by the filter tests: seeded test signals, the check that a block's
+// block form gives the per-sample form's outputs bit for bit, and a loop
+// over the vector widths this processor has.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <initializer_list>
 #include <random>
 #include <vector>
+
+#include "dsp/CpuLevel.h"
 
 inline std::vector<double> RandomSignal(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -50,4 +53,19 @@ void ExpectPairBlockFormMatchesPerSample(Block& plain, Block& block, const std::
       }
     }
   }
+}
+
+// Runs body once for each vector width the processor has, widest last, with
+// the block forms held to that width; levels the processor lacks are not run.
+template <class Body>
+void ForEachCpuLevel(Body body) {
+  const TCpuLevel previous = LimitCpuLevel(TCpuLevel::Avx512);
+  const TCpuLevel widest = CpuLevel();
+  for (TCpuLevel level : {TCpuLevel::Sse2, TCpuLevel::Avx2, TCpuLevel::Avx512}) {
+    if (static_cast<int>(level) > static_cast<int>(widest)) break;
+    SCOPED_TRACE(testing::Message() << "vector level " << static_cast<int>(level));
+    LimitCpuLevel(level);
+    body();
+  }
+  LimitCpuLevel(previous);
 }

@@ -66,8 +66,10 @@ TEST(TAru, BlockFormMatchesPerSample) {
   std::vector<double> x(12000);
   // A tone with noise and a silent stretch, so the 0.1 floor takes part.
   for (std::size_t t = 0; t < x.size(); ++t) x[t] = (t >= 4000 && t < 4600) ? 0.0 : 1000.0 * std::cos(0.3 * t) + noise(rng);
-  TAru plain(200, 8000, 100), block(200, 8000, 100);
-  ExpectPairBlockFormMatchesPerSample(plain, block, x, {0, 1, 2, 3, 17, 1023, 1024, 1025, 2500});
+  ForEachCpuLevel([&] {
+    TAru plain(200, 8000, 100), block(200, 8000, 100);
+    ExpectPairBlockFormMatchesPerSample(plain, block, x, {0, 1, 2, 3, 17, 1023, 1024, 1025, 2500});
+  });
 }
 
 TEST(TAru, BlockFormWorksInPlace) {

@@ -90,30 +90,32 @@ TEST(TFIRFilter, MatchesNaiveDelayLine) {
   }
 }
 
-// The block form must give the same bits as the per-sample form, for any
-// block size and when the two are mixed on one filter.
+// The block form must give the same bits as the per-sample form, at every
+// vector width, for any block size and when the two are mixed on one filter.
 TEST(TFIRFilter, BlockFormMatchesPerSample) {
-  const std::int32_t sizes[] = {0, 1, 2, 3, 15, 16, 17, 33, 1023, 1024, 1025, 2500};
-  for (std::int32_t count : {1, 2, 30, 33}) {
-    SCOPED_TRACE(count);
-    TFIRFilter plain(2, 0.2, 0.25, 10, count), block(2, 0.2, 0.25, 10, count);
-    const std::vector<double> x = RandomSignal(12000, 3);
-    std::vector<double> y(x.size());
-    std::size_t pos = 0;
-    bool mixPlain = false;
-    for (std::int32_t n : sizes) {
-      for (int rep = 0; rep < 2; ++rep) {
-        SCOPED_TRACE(testing::Message() << "block of " << n << " at " << pos);
-        ASSERT_LE(pos + static_cast<std::size_t>(n), x.size());
-        block.FilterBlock(&x[pos], &y[pos], n);
-        for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ(y[pos + i], plain.Filter(x[pos + i])) << "i " << i;
-        pos += static_cast<std::size_t>(n);
-        // Every other block a few samples go through Filter on the block filter too.
-        mixPlain = !mixPlain;
-        for (int i = 0; mixPlain && i < 3; ++i, ++pos) ASSERT_EQ(block.Filter(x[pos]), plain.Filter(x[pos]));
+  const std::int32_t sizes[] = {0, 1, 2, 3, 15, 16, 17, 33, 63, 65, 1023, 1024, 1025, 2500};
+  ForEachCpuLevel([&] {
+    for (std::int32_t count : {1, 2, 30, 33, 80}) {
+      SCOPED_TRACE(count);
+      TFIRFilter plain(2, 0.2, 0.25, 10, count), block(2, 0.2, 0.25, 10, count);
+      const std::vector<double> x = RandomSignal(16000, 3);
+      std::vector<double> y(x.size());
+      std::size_t pos = 0;
+      bool mixPlain = false;
+      for (std::int32_t n : sizes) {
+        for (int rep = 0; rep < 2; ++rep) {
+          SCOPED_TRACE(testing::Message() << "block of " << n << " at " << pos);
+          ASSERT_LE(pos + static_cast<std::size_t>(n), x.size());
+          block.FilterBlock(&x[pos], &y[pos], n);
+          for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ(y[pos + i], plain.Filter(x[pos + i])) << "i " << i;
+          pos += static_cast<std::size_t>(n);
+          // Every other block a few samples go through Filter on the block filter too.
+          mixPlain = !mixPlain;
+          for (int i = 0; mixPlain && i < 3; ++i, ++pos) ASSERT_EQ(block.Filter(x[pos]), plain.Filter(x[pos]));
+        }
       }
     }
-  }
+  });
 }
 
 TEST(TFIRFilter, BlockFormWorksInPlace) {

@@ -69,9 +69,11 @@ TEST(THilbert, ToneBecomesAnalytic) {
 }
 
 TEST(THilbert, BlockFormMatchesPerSample) {
-  THilbert plain, block;
-  ExpectPairBlockFormMatchesPerSample(plain, block, RandomSignal(12000, 4),
-                                      {0, 1, 2, 3, 15, 16, 17, 35, 36, 1023, 1024, 1025, 2500});
+  ForEachCpuLevel([] {
+    THilbert plain, block;
+    ExpectPairBlockFormMatchesPerSample(plain, block, RandomSignal(12000, 4),
+                                        {0, 1, 2, 3, 15, 16, 17, 35, 36, 63, 65, 1023, 1024, 1025, 2500});
+  });
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+#include "TReceiverTail.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "CpuLevel.h"
+
+namespace {
+
+// Four consecutive samples of one quantity.
+typedef double V4 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline V4 Load4(const double* p) noexcept {
+  V4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void Store4(double* p, V4 v) noexcept { std::memcpy(p, &v, sizeof v); }
+
+// The correctly rounded square root of each lane, as std::sqrt gives it
+// (one vector instruction where the level has it).
+[[gnu::always_inline]] inline V4 Sqrt(V4 v) noexcept {
+  return V4{__builtin_sqrt(v[0]), __builtin_sqrt(v[1]), __builtin_sqrt(v[2]), __builtin_sqrt(v[3])};
+}
+
+inline double Sqrt(double x) noexcept { return std::sqrt(x); }
+
+}  // namespace
+
+TReceiverTail::TReceiverTail(const TGenSinCosUpr& gen, const TIirLPF& lpfI, const TIirLPF& lpfQ,
+                             const TIIRFilter1& env, const TTaktSync& clock)
+    : Gen_(gen), Lpf_(lpfI), Env_(env), Follow_{{}, 0.0, 1.0, clock}, Checkpoint_(Follow_) {
+  const bool sameLowPass = lpfI.Sections() == 2 && lpfQ.Sections() == 2 && lpfI.A1() == lpfQ.A1() &&
+                           lpfI.A2() == lpfQ.A2() && lpfI.B0() == lpfQ.B0() && lpfI.B1() == lpfQ.B1() &&
+                           lpfI.Gain() == lpfQ.Gain();
+  if (!sameLowPass || env.Sections() != 2)
+    throw std::invalid_argument(
+        "TReceiverTail: needs two-section low-pass filters of one design and a two-section envelope filter");
+  Ahead_.Phase = gen.Phase();
+  for (int section = 0; section < 2; ++section) {
+    for (int back = 1; back <= 2; ++back) {
+      Ahead_.Lpf[2 * section + back - 1] = V2{lpfI.State(section, back), lpfQ.State(section, back)};
+      Follow_.Env[2 * section + back - 1] = env.State(static_cast<unsigned>(section), back);
+    }
+  }
+  Checkpoint_ = Follow_;
+  BlockStart_ = Ahead_;
+}
+
+void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr) {
+  I_ = I;
+  Q_ = Q;
+  N_ = n < 0 ? 0 : n;
+  if (Mag_.size() < static_cast<std::size_t>(N_)) {
+    Re_.resize(N_);
+    Im_.resize(N_);
+    Mag_.resize(N_);
+    States_.resize(N_);
+  }
+  Step_ = Gen_.Step(freqCorr);
+  Next_ = 0;
+  AheadTo_ = 0;
+  BlockStart_ = Ahead_;
+}
+
+const TReceiverTail::TAheadState& TReceiverTail::AheadAfter(std::int32_t k) const noexcept {
+  return k < 0 ? BlockStart_ : States_[static_cast<std::size_t>(k)];
+}
+
+[[gnu::always_inline]] inline void TReceiverTail::Ahead(std::int32_t k, std::int32_t count) noexcept {
+  if (count == 4) {
+    AheadQuad(k);
+  } else {
+    for (std::int32_t j = 0; j < count; ++j) AheadOne(k + j);
+  }
+}
+
+[[gnu::always_inline]] inline void TReceiverTail::AheadQuad(std::int32_t k) noexcept {
+  TAheadState s = Ahead_;
+  V4 phase;
+  double p = s.Phase;
+  for (int j = 0; j < 4; ++j) {
+    p = TGenSinCosUpr::Advance(p, Step_);
+    phase[j] = p;
+  }
+  s.Phase = p;
+  const double amplitude = Gen_.Amplitude();
+  const V4 second = TGenSinCosUpr::Wave(phase, amplitude);
+  const V4 first = TGenSinCosUpr::Wave(TGenSinCosUpr::Shifted(phase), amplitude);
+  // CMul((I, Q), (first, -second)), lane by lane.
+  const V4 i = Load4(I_ + k);
+  const V4 q = Load4(Q_ + k);
+  const V4 negSecond = -second;
+  const V4 mixRe = i * first - q * negSecond;
+  const V4 mixIm = i * negSecond + q * first;
+  V4 re, im;
+  for (int j = 0; j < 4; ++j) {
+    const V2 y = Lpf_.Section(Lpf_.Section(V2{mixRe[j], mixIm[j]}, s.Lpf[0], s.Lpf[1]), s.Lpf[2], s.Lpf[3]);
+    re[j] = y[0];
+    im[j] = y[1];
+    TAheadState& after = States_[static_cast<std::size_t>(k + j)];
+    after.Phase = phase[j];
+    for (int r = 0; r < 4; ++r) after.Lpf[r] = s.Lpf[r];
+  }
+  Store4(&Re_[static_cast<std::size_t>(k)], re);
+  Store4(&Im_[static_cast<std::size_t>(k)], im);
+  Store4(&Mag_[static_cast<std::size_t>(k)], Sqrt(re * re + im * im));
+  Ahead_ = s;
+  AheadTo_ = k + 4;
+}
+
+void TReceiverTail::AheadOne(std::int32_t k) noexcept {
+  TAheadState& s = Ahead_;
+  s.Phase = TGenSinCosUpr::Advance(s.Phase, Step_);
+  const double amplitude = Gen_.Amplitude();
+  const double second = TGenSinCosUpr::Wave(s.Phase, amplitude);
+  const double first = TGenSinCosUpr::Wave(TGenSinCosUpr::Shifted(s.Phase), amplitude);
+  const TComplex mixed = CMul(MakeComplex(I_[k], Q_[k]), MakeComplex(first, -second));
+  const V2 y = Lpf_.Section(Lpf_.Section(V2{mixed.Re, mixed.Im}, s.Lpf[0], s.Lpf[1]), s.Lpf[2], s.Lpf[3]);
+  const std::size_t at = static_cast<std::size_t>(k);
+  Re_[at] = y[0];
+  Im_[at] = y[1];
+  Mag_[at] = Sqrt(y[0] * y[0] + y[1] * y[1]);
+  States_[at] = s;
+  AheadTo_ = k + 1;
+}
+
+template <bool Quiet>
+[[gnu::always_inline]] inline bool TReceiverTail::FollowStep(TFollowState& f, double mag,
+                                                             double& clockCorr) const noexcept {
+  const double env = Env_.Section(Env_.Section(mag, f.Env[0], f.Env[1]), f.Env[2], f.Env[3]);
+  // Only an upward crossing through zero flips the wave; touching 0 is none.
+  if (env > f.PrevEnv && env * f.PrevEnv < 0) f.Square = -f.Square;
+  f.PrevEnv = env;
+  return Quiet ? f.Clock.StepQuietly(f.Square, clockCorr) : f.Clock.Step(f.Square, clockCorr);
+}
+
+[[gnu::always_inline]] inline std::int32_t TReceiverTail::NextStrobeFast() noexcept {
+  Checkpoint_ = Follow_;
+  CheckpointAt_ = Next_ - 1;
+  TFollowState f = Follow_;
+  std::int32_t next = Next_;
+  for (;;) {
+    // Keep the ahead part four to eight samples ahead of the following part.
+    while (AheadTo_ < N_ && AheadTo_ < next + 8) Ahead(AheadTo_, N_ - AheadTo_ < 4 ? N_ - AheadTo_ : 4);
+    if (next >= N_) break;
+    const std::int32_t stop = next + 4 < AheadTo_ ? next + 4 : AheadTo_;
+    for (; next < stop; ++next) {
+      double clockCorr;
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
+        const std::size_t at = static_cast<std::size_t>(next);
+        Mixed_ = TComplex{Re_[at], Im_[at]};
+        ClockCorr_ = clockCorr;
+        Follow_ = f;
+        Next_ = next + 1;
+        return next;
+      }
+    }
+  }
+  Follow_ = f;
+  Next_ = next;
+  return -1;
+}
+
+// NextStrobeFast compiled for each level; the four-lane code becomes one
+// register per value from AVX2 on, and AVX-512 adds registers enough to keep
+// the whole state in them.
+struct TReceiverTailKernels {
+  static std::int32_t Sse2(TReceiverTail& t) noexcept { return t.NextStrobeFast(); }
+  KORVANE_TARGET_AVX2 static std::int32_t Avx2(TReceiverTail& t) noexcept { return t.NextStrobeFast(); }
+  KORVANE_TARGET_AVX512 static std::int32_t Avx512(TReceiverTail& t) noexcept {
+    return t.NextStrobeFast();
+  }
+};
+
+std::int32_t TReceiverTail::NextStrobe() noexcept {
+  switch (CpuLevel()) {
+    case TCpuLevel::Avx512: return TReceiverTailKernels::Avx512(*this);
+    case TCpuLevel::Avx2: return TReceiverTailKernels::Avx2(*this);
+    case TCpuLevel::Sse2: break;
+  }
+  return TReceiverTailKernels::Sse2(*this);
+}
+
+std::int32_t TReceiverTail::NextStrobePlain() noexcept {
+  Checkpoint_ = Follow_;
+  CheckpointAt_ = Next_ - 1;
+  for (; Next_ < N_; ++Next_) {
+    if (AheadTo_ == Next_) AheadOne(Next_);
+    const std::size_t at = static_cast<std::size_t>(Next_);
+    double clockCorr;
+    if (FollowStep<false>(Follow_, Mag_[at], clockCorr)) {
+      Mixed_ = TComplex{Re_[at], Im_[at]};
+      ClockCorr_ = clockCorr;
+      return Next_++;
+    }
+  }
+  return -1;
+}
+
+void TReceiverTail::SetFreqCorr(double freqCorr) noexcept {
+  const double step = Gen_.Step(freqCorr);
+  if (step == Step_) return;
+  Step_ = step;
+  if (AheadTo_ > Next_) {
+    Ahead_ = AheadAfter(Next_ - 1);
+    AheadTo_ = Next_;
+  }
+}
+
+void TReceiverTail::Rewind() noexcept {
+  Follow_ = Checkpoint_;
+  Next_ = CheckpointAt_ + 1;
+  Ahead_ = AheadAfter(CheckpointAt_);
+  AheadTo_ = Next_;
+}
