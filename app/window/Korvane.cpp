@@ -1,6 +1,7 @@
 // The program: the application object, the command line, the main window
 // and the message loop.
-//   korvane [FILE]   opens FILE at start as the open dialog would
+//   korvane [FILE]   opens FILE at start as the open dialog would, for the
+//                    receiver chosen (the one remembered from the last start)
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,8 +19,9 @@ int main(int argc, char* argv[]) {
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Demodulates two-, four- and eight-phase PSK signals from WAV recordings "
-                     "(mono, 16-bit, 8000 Hz) in a window."));
+      QStringLiteral("Demodulates two-, four- and eight-phase PSK signals from recordings in a window: "
+                     "the classic receiver reads WAV files (mono, 16-bit, 8000 Hz), the coherent one "
+                     "(menu Приёмник) any recording of 4000 to 192000 Hz, real or I/Q."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A recording to open at start."),

@@ -1,10 +1,11 @@
 #pragma once
 // The modal dialogs the window needs, behind an interface so that tests can
-// answer them without a user: the open-file dialog, the message box and the
-// About box.
+// answer them without a user: the open and save dialogs, the message box,
+// a question, a choice from a list, a line of text and the About box.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class TDialogs {
  public:
@@ -14,8 +15,21 @@ class TDialogs {
   // starting in initialDir; the chosen file's full path, or nothing when the
   // user cancels.
   virtual std::optional<std::string> OpenFile(const std::string& initialDir) = 0;
+  // The save dialog: a title, the proposed path (folder and name) and a
+  // file-type filter ("Текст (*.txt)"). confirmOverwrite: the dialog asks
+  // before the chosen file is replaced. The chosen path, or nothing.
+  virtual std::optional<std::string> SaveFile(const std::string& title, const std::string& proposedPath,
+                                              const std::string& filter, bool confirmOverwrite) = 0;
   // A modal message box with one text and an OK button.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A question answered yes or no.
+  virtual bool Confirm(const std::string& text) = 0;
+  // One of items (shown in order, the first proposed); its index, or nothing.
+  virtual std::optional<int> ChooseItem(const std::string& title, const std::string& label,
+                                        const std::vector<std::string>& items) = 0;
+  // A line of text, proposed as initial; the text typed, or nothing.
+  virtual std::optional<std::string> AskText(const std::string& title, const std::string& label,
+                                             const std::string& initial) = 0;
   // The About box: the program's icon, a title and a text.
   virtual void ShowAbout(const std::string& title, const std::string& text) = 0;
 };

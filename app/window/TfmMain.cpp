@@ -1,6 +1,7 @@
 #include "TfmMain.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QTextBlock>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,18 +29,29 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include "AwaitJob.h"
+#include "EstimateText.h"
 #include "KorvaneVersion.h"
+#include "TBackgroundJob.h"
+#include "TCoherentRun.h"
 #include "TQtDialogs.h"
+#include "TReaderFile.h"
+#include "app/FloatText.h"
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
+#include "audio/SigMF.h"
+#include "audio/TSampleType.h"
+#include "audio/ToCoherent.h"
+#include "coherent/CoherentReceiver.h"
 #include "fourier/Fourier.h"
 
 namespace {
 
 // Milliseconds between two repaints of the images during a run: about the
 // refresh period of a screen, which shows no more frames than that anyway.
-constexpr qint64 FrameMs = 15;
+constexpr qint64 FrameMs = FramePeriod.count();
 
 // A stand-in for the 8-point "MS Sans Serif" of the design at 11 pixels
 // (8 points at 96 dots per inch): that font where the system has it, else
@@ -95,6 +109,26 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top, co
   return button;
 }
 
+// The classic receiver's samples as the coherent receiver takes them: full
+// scale 1.0, as the recording reader gives a 16-bit file (exactly).
+coherent::TRecording ClassicAsCoherent(const TMainState& state) {
+  coherent::TRecording recording;
+  recording.SampleRate = state.SampleRate;
+  const auto count = static_cast<std::size_t>(std::max<std::int32_t>(0, state.SampleCount));
+  recording.Real.resize(std::min(count, state.Samples.size()));
+  for (std::size_t i = 0; i < recording.Real.size(); ++i)
+    recording.Real[i] = static_cast<float>(state.Samples[i]) * 0x1p-15f;
+  return recording;
+}
+
+// Writes bytes to path through a file that replaces it only when complete.
+// Throws std::runtime_error with the system's words.
+void WriteWhole(const std::string& path, const std::function<bool(QIODevice&)>& write) {
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
+    throw std::runtime_error("Не удалось записать " + path + ": " + file.errorString().toStdString());
+}
+
 }  // namespace
 
 std::string StartFolder(const std::string& programDir, const std::string& dataFromProgram) {
@@ -144,6 +178,7 @@ TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   CreateMenus();
   layout->activate();
   FormCreate();
+  RestoreSettings();
 }
 
 TfmMain::~TfmMain() = default;
@@ -210,6 +245,7 @@ void TfmMain::CreateControls() {
   Memo1->setAcceptDrops(false);  // a dropped file opens, as anywhere on the window
   Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   Memo1->setFocusPolicy(Qt::StrongFocus);
+  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { UpdateActions(); });
 
   QWidget::setTabOrder(edFreq, edRate);
   QWidget::setTabOrder(edRate, btFileOpen);
@@ -224,18 +260,68 @@ void TfmMain::CreateControls() {
 }
 
 void TfmMain::CreateMenus() {
-  miHelp = AddMenu("&Справка");
-  miHelp->setObjectName(QStringLiteral("miHelp"));
-  miAbout = AddItem(miHelp, "&О программе", &TfmMain::miAboutClick);
-  miAbout->setObjectName(QStringLiteral("miAbout"));
+  // Menu texts in Russian like the rest of the window; each menu and item
+  // with a mnemonic of its own, the usual keys where Qt users expect them,
+  // given outright: the platform's standard bindings leave some out (Quit
+  // has none outside KDE and GNOME).
+  miFile = AddMenu("&Файл", "miFile");
+  miOpen = AddItem(miFile, "&Открыть…", "miOpen", &TfmMain::btFileOpenClick);
+  miOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  miSaveResult = AddItem(miFile, "Сохранить &результат…", "miSaveResult", &TfmMain::miSaveResultClick);
+  miSaveResult->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  miSaveImages = AddItem(miFile, "Сохранить &изображения…", "miSaveImages", &TfmMain::miSaveImagesClick);
+  miSaveImages->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  miFile->addSeparator();
+  miExit = miFile->addAction(QStringLiteral("&Выход"));
+  miExit->setObjectName(QStringLiteral("miExit"));
+  miExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  miExit->setMenuRole(QAction::QuitRole);
+  connect(miExit, &QAction::triggered, this, &QWidget::close);
+
+  miReceiver = AddMenu("&Приёмник", "miReceiver");
+  grReceiver = new QActionGroup(this);
+  grReceiver->setExclusive(true);
+  const auto addReceiver = [this](const char* text, const char* name, Qt::Key key, TReceiverChoice receiver) {
+    QAction* action = miReceiver->addAction(QString::fromUtf8(text));
+    action->setObjectName(QString::fromUtf8(name));
+    action->setCheckable(true);
+    action->setShortcut(QKeySequence(Qt::CTRL | key));
+    grReceiver->addAction(action);
+    connect(action, &QAction::triggered, this, [this, receiver] { SetReceiver(receiver); });
+    return action;
+  };
+  miClassic = addReceiver("&Классический", "miClassic", Qt::Key_1, TReceiverChoice::Classic);
+  miCoherent = addReceiver("К&огерентный", "miCoherent", Qt::Key_2, TReceiverChoice::Coherent);
+  miClassic->setChecked(true);
+
+  miSignal = AddMenu("С&игнал", "miSignal");
+  miEstimate = AddItem(miSignal, "&Определить параметры", "miEstimate", &TfmMain::miEstimateClick);
+  // Not Ctrl+E: under X11 a line edit takes it for the end of the line.
+  miEstimate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+
+  miHelp = AddMenu("&Справка", "miHelp");
+  miAbout = AddItem(miHelp, "&О программе", "miAbout", &TfmMain::miAboutClick);
+  miAbout->setMenuRole(QAction::AboutRole);
+  UpdateActions();
 }
 
-QMenu* TfmMain::AddMenu(const char* title) { return MainMenu->addMenu(QString::fromUtf8(title)); }
+QMenu* TfmMain::AddMenu(const char* title, const char* name) {
+  QMenu* menu = MainMenu->addMenu(QString::fromUtf8(title));
+  menu->setObjectName(QString::fromUtf8(name));
+  return menu;
+}
 
-QAction* TfmMain::AddItem(QMenu* menu, const char* text, void (TfmMain::*handler)()) {
+QAction* TfmMain::AddItem(QMenu* menu, const char* text, const char* name, void (TfmMain::*handler)()) {
   QAction* action = menu->addAction(QString::fromUtf8(text));
+  action->setObjectName(QString::fromUtf8(name));
   connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   return action;
+}
+
+void TfmMain::RestoreSettings() {
+  // Nothing stored: everything stays as FormCreate left it.
+  if (const std::optional<std::string> folder = Settings_.LastFolder()) State_.LastDir = *folder;
+  if (Settings_.Receiver() == TReceiverChoice::Coherent) SetReceiver(TReceiverChoice::Coherent);
 }
 
 template <class Body>
@@ -250,6 +336,18 @@ void TfmMain::Guarded(Body&& body) {
   } catch (const std::exception& error) {
     Dialogs_->ShowMessage(error.what());
   }
+}
+
+template <class Body>
+void TfmMain::Busy(Body&& body) {
+  const QPointer<QWidget> focused = focusWidget();
+  SetRunning(true);
+  FrameClock_.invalidate();
+  Guarded(body);
+  ShowImages();
+  SetRunning(false);
+  if (focused && focused->isEnabled()) focused->setFocus();
+  if (CloseAfterRun_) close();
 }
 
 void TfmMain::FormCreate() {
@@ -279,13 +377,22 @@ void TfmMain::btFileOpenClick() {
   Guarded([this] {
     const std::optional<std::string> chosen = Dialogs_->OpenFile(State_.LastDir);
     if (!chosen) return;
-    LoadChosen(*chosen);
+    LoadFile(*chosen);
   });
 }
 
 void TfmMain::OpenFile(const std::string& path) {
   if (Running_ || Closed_) return;
-  Guarded([&] { LoadChosen(std::filesystem::absolute(path).string()); });
+  Guarded([&] { LoadFile(std::filesystem::absolute(path).string()); });
+}
+
+void TfmMain::LoadFile(const std::string& path) {
+  // The next dialog, in this run of the program or the next, starts here.
+  Settings_.SetLastFolder(std::filesystem::path(path).parent_path().string());
+  if (Receiver_ == TReceiverChoice::Classic)
+    LoadChosen(path);
+  else
+    LoadCoherent(path);
 }
 
 void TfmMain::LoadChosen(const std::string& path) {
@@ -302,14 +409,247 @@ void TfmMain::LoadChosen(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     setWindowTitle(QString::fromUtf8(CaptionPrefix) + QString::fromStdString(name));
     btStart->setEnabled(true);
+    ClassicFile_ = path;
+    ClassicSerial_ = ++Loads_;
+    ClassicRefused_.clear();
+    UpdateActions();
   } else {
+    ClassicRefused_ = path;
     Dialogs_->ShowMessage(RefusalText);
   }
 }
 
+void TfmMain::LoadCoherent(const std::string& path) {
+  ProgressBar1->setValue(0);
+  // As with the classic receiver, FileName and LastDir follow the choice
+  // whatever the outcome; a recording that is not read leaves the held one.
+  State_.FileName = path;
+  State_.LastDir = std::filesystem::path(path).parent_path().string();
+  std::optional<TReadOptions> options = AskRawRate(path);
+  if (!options) return;
+  std::unique_ptr<TReaderFile> file;
+  try {
+    // A file of sound channels is first opened at its first channel, which
+    // every such file has, to learn how many there are.
+    const bool soundFile = !IsSigMFName(path) && !RawSampleTypeOfPath(path);
+    TReadOptions first = *options;
+    if (soundFile) first.Channel = 1;
+    file = std::make_unique<TReaderFile>(path, first);
+    if (soundFile && file->Reader().Info().Channels > 1) {
+      options = AskChannel(path, file->Reader().Info());
+      if (!options) return;
+      file = std::make_unique<TReaderFile>(path, *options);
+    }
+  } catch (const ENotRegularFile&) {
+    Dialogs_->ShowMessage(NotRegularFileText + path);
+    return;
+  }
+  Busy([&] {
+    // How long reading takes is not known in advance: the bar shows that it goes on.
+    ProgressBar1->setRange(0, 0);
+    coherent::TRecording recording;
+    TBackgroundJob job([&](const TBackgroundJob::TReport&) { recording = ReadCoherentRecording(file->Reader()); });
+    bool stopped = true;
+    try {
+      stopped = AwaitJob(job, *this, {});
+    } catch (...) {
+      ProgressBar1->setRange(0, 100);
+      throw;
+    }
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    if (stopped) return;
+    Coherent_ = TCoherentLoad{std::move(recording), path, ++Loads_};
+    ShowRecordingName();
+  });
+}
+
+std::optional<TReadOptions> TfmMain::AskRawRate(const std::string& path) {
+  TReadOptions options;
+  if (!RawSampleTypeOfPath(path)) return options;
+  // Raw I/Q says nothing of its rate.
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::optional<std::string> rate =
+      Dialogs_->AskText("Частота дискретизации", name + ": запись I/Q без заголовка.\nЧастота дискретизации, Гц:", "");
+  if (!rate) return std::nullopt;
+  options.SampleRate = StrToFloat(*rate);
+  return options;
+}
+
+std::optional<TReadOptions> TfmMain::AskChannel(const std::string& path, const TRecordingInfo& info) {
+  std::vector<std::string> items;
+  std::vector<TReadOptions> choices;
+  const auto add = [&](std::string item, int channel, bool iq) {
+    items.push_back(std::move(item));
+    TReadOptions options;
+    options.Channel = channel;
+    options.Iq = iq;
+    choices.push_back(options);
+  };
+  if (info.Channels == 2) {
+    add("Среднее двух каналов", 0, false);
+    add("Канал 1 (левый)", 1, false);
+    add("Канал 2 (правый)", 2, false);
+    add("I/Q: канал 1 — I, канал 2 — Q", 0, true);
+  } else {
+    for (int channel = 1; channel <= info.Channels; ++channel) add("Канал " + std::to_string(channel), channel, false);
+  }
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::optional<int> chosen =
+      Dialogs_->ChooseItem("Канал записи", name + ": " + info.Describe() + ".\nЧто читать:", items);
+  if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(choices.size())) return std::nullopt;
+  return choices[static_cast<std::size_t>(*chosen)];
+}
+
+void TfmMain::SetReceiver(TReceiverChoice receiver) {
+  if (Running_ || Closed_) return;
+  Receiver_ = receiver;
+  const bool classic = receiver == TReceiverChoice::Classic;
+  (classic ? miClassic : miCoherent)->setChecked(true);
+  Settings_.SetReceiver(receiver);
+  // The band and the carrier loop belong to the classic receiver; the
+  // coherent one finds the band and follows the carrier itself.
+  edBand->setEnabled(classic);
+  cbPLL->setEnabled(classic);
+  Guarded([&] {
+    if (classic)
+      TakeClassicRecording();
+    else
+      TakeCoherentRecording();
+  });
+  ShowRecordingName();
+  btStart->setEnabled(RecordingReady());
+  UpdateActions();
+}
+
+void TfmMain::TakeCoherentRecording() {
+  // A recording the classic receiver refused last is read now: the user
+  // chose it, and most likely chose this receiver for it.
+  if (!ClassicRefused_.empty()) {
+    LoadCoherent(std::exchange(ClassicRefused_, {}));
+    return;
+  }
+  // Else the coherent receiver reads whatever the classic one accepted.
+  if (ClassicSerial_ <= Coherent_.Serial || ClassicFile_.empty()) return;
+  Coherent_ = TCoherentLoad{ClassicAsCoherent(State_), ClassicFile_, ClassicSerial_};
+}
+
+void TfmMain::TakeClassicRecording() {
+  // The classic receiver takes the coherent one's recording only when its
+  // loader accepts the file; it is asked once per recording.
+  if (Coherent_.Serial <= ClassicSerial_) return;
+  ClassicSerial_ = Coherent_.Serial;
+  const std::string fileName = State_.FileName;
+  const std::string lastDir = State_.LastDir;
+  TLoadOutcome outcome = TLoadOutcome::Refused;
+  try {
+    outcome = OpenRecording(State_, Coherent_.File);
+  } catch (const ENotRegularFile&) {
+    State_.FileName = fileName;
+    State_.LastDir = lastDir;
+    Dialogs_->ShowMessage(NotRegularFileText + Coherent_.File);
+    return;
+  } catch (...) {
+    State_.FileName = fileName;
+    State_.LastDir = lastDir;
+    throw;
+  }
+  State_.FileName = fileName;
+  State_.LastDir = lastDir;
+  if (outcome == TLoadOutcome::Accepted)
+    ClassicFile_ = Coherent_.File;
+  else
+    Dialogs_->ShowMessage(RefusalText);
+}
+
+bool TfmMain::RecordingReady() const noexcept {
+  return Receiver_ == TReceiverChoice::Classic ? State_.SampleRate != 0 : !Coherent_.File.empty();
+}
+
+void TfmMain::ShowRecordingName() {
+  const std::string& file = Receiver_ == TReceiverChoice::Classic ? ClassicFile_ : Coherent_.File;
+  const std::string name = file.empty() ? NoFileNotice : std::filesystem::path(file).filename().string();
+  setWindowTitle(QString::fromUtf8(CaptionPrefix) + QString::fromStdString(name));
+}
+
+void TfmMain::UpdateActions() {
+  const bool idle = !Running_;
+  miOpen->setEnabled(idle);
+  miSaveResult->setEnabled(idle && !Memo1->document()->isEmpty());
+  miSaveImages->setEnabled(idle);
+  grReceiver->setEnabled(idle);
+  miEstimate->setEnabled(idle && RecordingReady());
+}
+
+std::string TfmMain::SaveProposal(const char* ending) const {
+  const std::string& file = Receiver_ == TReceiverChoice::Classic ? ClassicFile_ : Coherent_.File;
+  const std::string stem = file.empty() ? "korvane" : std::filesystem::path(file).stem().string();
+  return (std::filesystem::path(State_.LastDir) / (stem + ending)).string();
+}
+
+void TfmMain::miSaveResultClick() {
+  if (Running_ || Memo1->document()->isEmpty()) return;
+  Guarded([this] {
+    const std::string line = Memo1->document()->lastBlock().text().toStdString() + "\n";
+    const std::optional<std::string> path =
+        Dialogs_->SaveFile("Сохранить результат", SaveProposal("-result.txt"), "Текст (*.txt);;Все файлы (*)", true);
+    if (!path) return;
+    WriteWhole(*path, [&](QIODevice& out) {
+      return out.write(line.data(), static_cast<qint64>(line.size())) == static_cast<qint64>(line.size());
+    });
+  });
+}
+
+void TfmMain::miSaveImagesClick() {
+  if (Running_) return;
+  Guarded([this] {
+    const std::optional<std::string> path = Dialogs_->SaveFile(
+        "Сохранить изображения: ИМЯ-spectrum.png и ИМЯ-vector.png", SaveProposal(".png"), "PNG (*.png)", false);
+    if (!path) return;
+    std::string base = *path;
+    if (QString::fromStdString(base).endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+      base.resize(base.size() - 4);
+    const std::pair<std::string, const QImage*> images[] = {{base + "-spectrum.png", &imSpec->Image()},
+                                                            {base + "-vector.png", &imVec->Image()}};
+    std::string existing;
+    for (const auto& [file, image] : images)
+      if (std::filesystem::exists(file)) existing += "\n" + file;
+    if (!existing.empty() && !Dialogs_->Confirm("Заменить файлы?" + existing)) return;
+    for (const auto& [file, image] : images)
+      WriteWhole(file, [image = image](QIODevice& out) { return image->save(&out, "PNG"); });
+  });
+}
+
+void TfmMain::miEstimateClick() {
+  if (Running_ || Closed_ || !RecordingReady()) return;
+  Busy([this] {
+    coherent::TRecording converted;
+    const coherent::TRecording& recording =
+        Receiver_ == TReceiverChoice::Coherent ? Coherent_.Recording : (converted = ClassicAsCoherent(State_));
+    ProgressBar1->setValue(0);
+    coherent::TEstimate estimate;
+    TBackgroundJob job([&](const TBackgroundJob::TReport& report) {
+      estimate = coherent::EstimateSignal(recording, coherent::THints{}, nullptr, report);
+    });
+    const bool stopped =
+        AwaitJob(job, *this, [this](double progress) { SetProgress(static_cast<int>(std::lround(progress * 100.0))); });
+    if (stopped) return;
+    SetProgress(100);
+    if (!estimate.Found) {
+      Dialogs_->ShowMessage(std::string(NoSignalText) + " (" + estimate.Seen + ")");
+      return;
+    }
+    edFreq->setText(QString::fromStdString(CarrierField(estimate.Params.CarrierHz)));
+    edRate->setText(QString::fromStdString(RateField(estimate.Params.SymbolRate)));
+    cbModul->setCurrentIndex(ModulIndexOfPhases(estimate.Params.Phases));
+    AppendResultLine(EstimateLine(estimate));
+  });
+}
+
 std::string TfmMain::AboutText() {
   std::string text = std::string("Korvane ") + KorvaneVersionText +
-                     "\nДемодулятор сигналов ФМ2, ФМ4 и ФМ8 из записей WAV\n\n"
+                     "\nДемодулятор сигналов ФМ2, ФМ4 и ФМ8 из записей: классический приёмник\n"
+                     "(WAV, моно, 8000 Гц, 16 бит) и когерентный (любая запись, в том числе I/Q)\n\n"
                      "Лицензия: GPL-3.0-or-later\n(GNU GPL версии 3 или любой более поздней)\n";
   if (*KORVANE_HOMEPAGE_URL != '\0') text += std::string("Проект: ") + KORVANE_HOMEPAGE_URL + "\n";
   text += "Описание: man korvane, man korvane-demod, man korvane-gen";
@@ -320,6 +660,10 @@ void TfmMain::miAboutClick() { Dialogs_->ShowAbout("О программе", Abou
 
 void TfmMain::btStartClick() {
   if (Running_ || Closed_) return;
+  if (Receiver_ == TReceiverChoice::Coherent) {
+    btStartCoherent();
+    return;
+  }
   TRunFields fields;
   fields.Freq = edFreq->text().toStdString();
   fields.Rate = edRate->text().toStdString();
@@ -338,12 +682,28 @@ void TfmMain::btStartClick() {
   if (CloseAfterRun_) close();
 }
 
+void TfmMain::btStartCoherent() {
+  if (!RecordingReady()) return;
+  Busy([this] {
+    // The fields are nominal values: the receiver refines the carrier and
+    // the symbol rate around them, and finds the pulse itself.
+    coherent::THints hints;
+    hints.CarrierHz = StrToFloat(edFreq->text().toStdString());
+    hints.SymbolRate = StrToFloat(edRate->text().toStdString());
+    hints.Phases = 2 << cbModul->currentIndex();
+    const TCoherentRunOutcome outcome = RunCoherent(Coherent_.Recording, hints, *this, *Displays_);
+    if (!outcome.Stopped && !outcome.Result.Estimate.Found)
+      Dialogs_->ShowMessage(std::string(NoSignalText) + " (" + outcome.Result.Estimate.Seen + ")");
+  });
+}
+
 void TfmMain::SetRunning(bool running) {
   // No second run inside a running one, and no load that would replace the
   // samples under it: both buttons rest while the run processes messages.
   Running_ = running;
   btFileOpen->setEnabled(!running);
-  btStart->setEnabled(!running && State_.SampleRate != 0);
+  btStart->setEnabled(!running && RecordingReady());
+  UpdateActions();
 }
 
 void TfmMain::ShowImages() {

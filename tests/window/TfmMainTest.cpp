@@ -3,6 +3,7 @@
 // message processing, where the user sees the run and may act on it.
 
 #include "TfmMain.h"
+#include "WindowTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,48 +45,7 @@
 
 namespace fs = std::filesystem;
 
-// Readable geometry in failure messages.
-void PrintTo(const QRect& r, std::ostream* os) {
-  *os << r.left() << "," << r.top() << " " << r.width() << "x" << r.height();
-}
-
 namespace {
-
-class TFakeDialogs : public TDialogs {
- public:
-  std::deque<std::optional<std::string>> Answers;  // the user's choices, in order; none left: cancel
-  std::vector<std::string> InitialDirs;            // where each open dialog started
-  std::vector<std::string> Messages;               // the message boxes shown
-  std::vector<std::string> Abouts;                 // the About boxes shown: title, newline, text
-
-  std::optional<std::string> OpenFile(const std::string& initialDir) override {
-    InitialDirs.push_back(initialDir);
-    if (Answers.empty()) return std::nullopt;
-    std::optional<std::string> answer = Answers.front();
-    Answers.pop_front();
-    return answer;
-  }
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-  void ShowAbout(const std::string& title, const std::string& text) override { Abouts.push_back(title + "\n" + text); }
-};
-
-// A window whose message processing and strobes can be watched.
-class TProbedForm : public TfmMain {
- public:
-  using TfmMain::TfmMain;
-
-  std::function<void(int block)> OnMessages;  // after the window has processed its messages
-  int Blocks = 0;                             // message processings so far
-  std::vector<TStrobeEvent> BlockStrobes;     // strobes since the last message processing
-
-  void ProcessMessages() override {
-    TfmMain::ProcessMessages();
-    if (OnMessages) OnMessages(Blocks);
-    ++Blocks;
-    BlockStrobes.clear();
-  }
-  void OnStrobe(const TStrobeEvent& event) override { BlockStrobes.push_back(event); }
-};
 
 // The run as the command line sees it: no window, no displays.
 class TPlainHost : public TRunHost {
@@ -99,89 +59,6 @@ class TPlainHost : public TRunHost {
 
  private:
   bool Tracking_;
-};
-
-std::string TextOf(QWidget* widget) {
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
-  if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText().toStdString();
-  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) return memo->toPlainText().toStdString();
-  return {};
-}
-
-QRgb FontColour(const QLabel* label) { return label->palette().color(QPalette::WindowText).rgb(); }
-
-int CountPixels(const QImage& image, QRgb colour) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
-  return count;
-}
-
-// True while the FFT tables exist: the transform of an impulse is flat, and
-// without tables FFT leaves its argument unchanged.
-bool FftTablesAlive() {
-  TArrComplex a(static_cast<std::size_t>(Fourier::FFTSize));
-  a[0] = TComplex{1.0, 0.0};
-  Fourier::FFT(a);
-  return a[1].Re != 0.0;
-}
-
-// The blocks a run processes: starts below sampleCount - 1024.
-int BlocksFor(std::int32_t sampleCount) {
-  int blocks = 0;
-  for (std::int64_t pos = 0; pos < std::int64_t{sampleCount} - 1024; pos += 1024) ++blocks;
-  return blocks;
-}
-
-std::string ExecutableDir() { return QCoreApplication::applicationDirPath().toStdString() + '/'; }
-
-class WindowTest : public testing::Test {
- protected:
-  void SetUp() override {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '-';
-    Dir = fs::temp_directory_path() / ("korvane-window-" + name);
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    auto dialogs = std::make_unique<TFakeDialogs>();
-    Dialogs = dialogs.get();
-    Form = std::make_unique<TProbedForm>(std::move(dialogs));
-  }
-  void TearDown() override {
-    Form.reset();
-    fs::remove_all(Dir);
-  }
-
-  // A PSK recording with a little noise, as a user would bring.
-  std::string WritePsk(const std::string& name, int phases, double seconds) {
-    TPskSettings settings;
-    settings.Phases = phases;
-    settings.SampleCount = static_cast<std::int64_t>(seconds * GenSampleRate);
-    settings.Seed = 11;
-    settings.EsN0dB = 20.0;
-    const std::string path = (Dir / name).string();
-    WriteWav(path, GeneratePsk(settings).Samples);
-    return path;
-  }
-  std::string WriteBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
-    const std::string path = (Dir / name).string();
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return path;
-  }
-  void Load(const std::string& path) {
-    Dialogs->Answers.push_back(path);
-    Form->btFileOpenClick();
-  }
-  std::string Caption() const { return Form->windowTitle().toStdString(); }
-
-  fs::path Dir;                       // this test's files
-  TFakeDialogs* Dialogs = nullptr;    // owned by the form
-  std::unique_ptr<TProbedForm> Form;  // the window under test
 };
 
 TEST_F(WindowTest, StartsWithTheDesignedControls) {
@@ -423,24 +300,8 @@ TEST_F(WindowTest, ShowsEachBlockWhileTheButtonsRest) {
 
 TEST_F(WindowTest, ClosingDuringARunStopsItBeforeTheTearDown) {
   Load(WritePsk("run.wav", 2, 3.0));
-  Form->show();
-  bool visibleAfterClose = false;
-  bool fftAfterClose = false;
-  Form->OnMessages = [&](int block) {
-    if (block != 2) return;
-    Form->close();
-    visibleAfterClose = Form->isVisible();
-    fftAfterClose = FftTablesAlive();
-  };
-  Form->btStartClick();
-
+  RunAndCloseWhen([](int block) { return block == 2; });
   EXPECT_EQ(Form->Blocks, 3);
-  EXPECT_TRUE(visibleAfterClose);
-  EXPECT_TRUE(fftAfterClose);
-  EXPECT_FALSE(Form->isVisible());
-  EXPECT_FALSE(FftTablesAlive());
-  EXPECT_TRUE(Form->Memo1->toPlainText().isEmpty());
-  EXPECT_TRUE(Dialogs->Messages.empty());
 }
 
 TEST_F(WindowTest, ShowsRunErrorsAndStaysUsable) {
@@ -601,9 +462,9 @@ TEST_F(WindowTest, OpensARecordingDroppedOnIt) {
 
 TEST_F(WindowTest, TheHelpMenuShowsTheVersionAndLicence) {
   const QList<QAction*> menus = Form->MainMenu->actions();
-  ASSERT_EQ(menus.size(), 1);
-  EXPECT_EQ(menus[0]->text().toStdString(), "&Справка");
-  EXPECT_EQ(menus[0]->menu(), Form->miHelp);
+  ASSERT_FALSE(menus.empty());
+  EXPECT_EQ(menus.back()->text().toStdString(), "&Справка");
+  EXPECT_EQ(menus.back()->menu(), Form->miHelp);
   ASSERT_EQ(Form->miHelp->actions().size(), 1);
   EXPECT_EQ(Form->miHelp->actions()[0], Form->miAbout);
   EXPECT_EQ(Form->miAbout->text().toStdString(), "&О программе");

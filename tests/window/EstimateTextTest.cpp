@@ -1,0 +1,58 @@
+// The estimate in the window's words: numbers the fields read back exactly,
+// and the memo line.
+
+#include "EstimateText.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/FloatText.h"
+
+namespace {
+
+TEST(EstimateText, FieldNumbersAreShortAndReadBackAsWritten) {
+  struct Case {
+    double Value;
+    int Decimals;
+    const char* Text;
+  } cases[] = {
+      {1800.0, 1, "1800"},      {1800.04, 1, "1800"},   {1800.25, 1, "1800.2"},  // ties to even, as printf
+      {187.5, 2, "187.5"},      {199.996, 2, "200"},    {-312.25, 2, "-312.25"},  // I/Q carriers below the centre
+      {-0.004, 2, "0"},         {0.35, 2, "0.35"},      {12345678.9, 1, "12345678.9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::string text = FieldNumber(c.Value, c.Decimals);
+    EXPECT_EQ(text, c.Text);
+    EXPECT_NEAR(StrToFloat(text), c.Value, 0.5 * std::pow(10.0, -c.Decimals) + 1e-9);
+  }
+}
+
+TEST(EstimateText, TheMemoLineSaysEveryValueAndItsConfidence) {
+  coherent::TEstimate e;
+  e.Found = true;
+  e.Params.CarrierHz = 1500.04;
+  e.Params.SymbolRate = 299.987;
+  e.Params.Phases = 8;
+  e.Params.Pulse = coherent::TPulse::RootRaisedCosine;
+  e.Params.Rolloff = 0.35;
+  e.EsN0dB = 19.84;
+  e.CarrierConfidence = 0.99;
+  e.RateConfidence = 0.975;
+  e.PhasesConfidence = 0.9;
+  e.PulseConfidence = 0.8;
+  e.Confidence = 0.8;
+  EXPECT_EQ(EstimateLine(e),
+            "Оценка: несущая 1500 Гц, скорость 299.99 Бод, ФМ8, импульс RRC 0.35, Es/N0 19.8 дБ; "
+            "достоверность 0.8 (несущая 0.99, скорость 0.97, фазы 0.9, импульс 0.8)");
+  e.Params.Pulse = coherent::TPulse::Rect;
+  EXPECT_NE(EstimateLine(e).find(", импульс прямоугольный, "), std::string::npos);
+
+  EXPECT_EQ(ModulIndexOfPhases(2), 0);
+  EXPECT_EQ(ModulIndexOfPhases(4), 1);
+  EXPECT_EQ(ModulIndexOfPhases(8), 2);
+  EXPECT_THROW(ModulIndexOfPhases(16), std::invalid_argument);
+}
+
+}  // namespace
