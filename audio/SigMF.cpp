@@ -18,13 +18,16 @@ bool EndsWith(const std::string& s, std::string_view end) {
 
 bool IsSigMFName(const std::string& path) { return EndsWith(path, kMeta) || EndsWith(path, kData); }
 
+// Both endings are equally long, so either is cut the same way.
+std::string SigMFMetaPath(const std::string& path) { return path.substr(0, path.size() - kMeta.size()) + std::string(kMeta); }
+std::string SigMFDataPath(const std::string& path) { return path.substr(0, path.size() - kData.size()) + std::string(kData); }
+
 TSigMFRecording ReadSigMF(const std::string& path) {
-  const std::string stem = path.substr(0, path.size() - kMeta.size());  // both endings are equally long
-  const std::string metaPath = stem + std::string(kMeta);
+  const std::string metaPath = SigMFMetaPath(path);
   std::ifstream in(metaPath, std::ios::binary);
   if (!in) throw EAudioError(path, "no SigMF metadata " + metaPath + " to read");
   TSigMFRecording recording = ParseSigMF(in, path);
-  recording.DataPath = stem + std::string(kData);
+  recording.DataPath = SigMFDataPath(path);
   return recording;
 }
 

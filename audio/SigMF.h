@@ -18,6 +18,11 @@ struct TSigMFRecording {
 // True for a name ending in ".sigmf-meta" or ".sigmf-data".
 bool IsSigMFName(const std::string& path);
 
+// The metadata and the data file of the recording path names (its meta or
+// its data file; IsSigMFName(path) must hold).
+std::string SigMFMetaPath(const std::string& path);
+std::string SigMFDataPath(const std::string& path);
+
 // Reads the metadata of the recording path names (its meta or its data
 // file). Throws EAudioError, naming path, for a missing or unreadable
 // metadata file, malformed JSON, a missing or unknown datatype, a missing

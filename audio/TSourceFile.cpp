@@ -10,19 +10,19 @@
 
 #include "EAudioError.h"
 
-namespace {
-
-[[noreturn]] void SystemError(const std::string& name, int code) {
+void ThrowSourceError(const std::string& name, int code) {
   if (code == ENOENT) throw EAudioError(name, "not found");
   if (code == EACCES || code == EPERM) throw EAudioError(name, "access denied");
   if (code == EISDIR) throw EAudioError(name, "is a folder, not a recording");
   throw EAudioError(name, std::string("cannot read (") + std::strerror(code) + ")");
 }
 
+namespace {
+
 std::int64_t RegularSize(int fd, const std::string& name) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) SystemError(name, errno);
-  if (S_ISDIR(info.st_mode)) SystemError(name, EISDIR);
+  if (::fstat(fd, &info) != 0) ThrowSourceError(name, errno);
+  if (S_ISDIR(info.st_mode)) ThrowSourceError(name, EISDIR);
   return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
@@ -34,7 +34,7 @@ TSourceFile::TSourceFile(const std::string& path) : Fd_(-1), Owned_(false), Name
     Name_ = "standard input";
   } else {
     Fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd_ < 0) SystemError(path, errno);
+    if (Fd_ < 0) ThrowSourceError(path, errno);
     Owned_ = true;
   }
   try {
@@ -61,7 +61,7 @@ std::size_t TSourceFile::Read(void* buffer, std::size_t size) {
     const ssize_t got = ::read(Fd_, out + done, size - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      SystemError(Name_, errno);
+      ThrowSourceError(Name_, errno);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <string>
 
+// Throws the EAudioError for a failure of the system's code while opening or
+// reading name: "not found", "access denied", "is a folder, not a recording",
+// or "cannot read (<the system's words>)".
+[[noreturn]] void ThrowSourceError(const std::string& name, int code);
+
 class TSourceFile {
  public:
   // Opens path read-only; "-" is standard input (not closed afterwards).
