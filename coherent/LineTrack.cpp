@@ -160,7 +160,7 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
   // Each level of drift with the line's rate starting within a coarse bin
   // of the frequency found; then the likeliest level once more with the rate starting
   // anywhere in the searched range, for a line that drifts far.
-  auto smooth = [&](const TLineTrackSettings::TWander& level, double spread) {
+  auto noiseOf = [&](const TLineTrackSettings::TWander& level, double spread) {
     TTrackNoise noise;
     // Random walks: a phase's variance grows with the steps in a block, a
     // rate's with them too, and the rate per block is Block_ times the rate per step.
@@ -168,20 +168,17 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     noise.Rate = level.Rate * Block_ * Block_ * Block_;
     noise.InitialRate = 0.0;
     noise.InitialRateVariance = std::pow(kTwoPi * spread * Block_, 2.0);
-    return SmoothTrack(steps, noise);
+    return noise;
   };
+  // The levels are weighed by likelihood alone; only the chosen one is smoothed.
   double best = -INFINITY;
   std::size_t likeliest = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    TTrack track = smooth(levels[i], bin);
-    if (track.LogLikelihood > best || Track_.empty()) {
-      best = track.LogLikelihood;
-      Track_ = std::move(track.States);
-      likeliest = i;
-    }
+    const double likelihood = TrackLikelihood(steps, noiseOf(levels[i], bin));
+    if (likelihood > best || i == 0) best = likelihood, likeliest = i;
   }
-  if (TTrack wide = smooth(levels[likeliest], settings.MaxFrequency); wide.LogLikelihood > best)
-    Track_ = std::move(wide.States);
+  const TTrackNoise wide = noiseOf(levels[likeliest], settings.MaxFrequency);
+  Track_ = SmoothTrack(steps, TrackLikelihood(steps, wide) > best ? wide : noiseOf(levels[likeliest], bin)).States;
 
   Seen_.resize(Track_.size());
   for (std::size_t b = 0; b < Track_.size(); ++b) {

@@ -26,27 +26,24 @@ void Predict(double& p, double& r, TCov& c, const TTrackNoise& q) {
   c = {f.pp + q.Phase, f.pr, f.rr + q.Rate};
 }
 
-}  // namespace
+// Whether a step's measurement carries information.
+bool Informative(const TTrackStep& s) {
+  return std::isfinite(s.Variance) && s.Variance < kUselessVariance && std::isfinite(s.Measured);
+}
 
-TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise) {
-  const std::size_t n = steps.size();
-  TTrack track;
-  track.States.resize(n);
-  std::vector<TTrackState>& out = track.States;
-  if (n == 0) return track;
-
-  // Forward: the predicted and the updated state of every step.
-  std::vector<double> predP(n), predR(n), filtP(n), filtR(n);
-  std::vector<TCov> predC(n), filtC(n);
+// The forward (Kalman) pass: calls filtered(b, p, r, c) with each step's
+// updated state and returns the log-likelihood of the measurements.
+template <class TFiltered>
+double Forward(const std::vector<TTrackStep>& steps, const TTrackNoise& noise, TFiltered&& filtered) {
+  double logLikelihood = 0.0;
   double p = 0.0, r = noise.InitialRate;
   // Until the first measurement the phase is anywhere on the circle.
   TCov c{kTwoPi * kTwoPi / 12.0, 0.0, noise.InitialRateVariance};
   bool started = false;
-  for (std::size_t b = 0; b < n; ++b) {
+  for (std::size_t b = 0; b < steps.size(); ++b) {
     if (b > 0) Predict(p, r, c, noise);
-    predP[b] = p, predR[b] = r, predC[b] = c;
     const TTrackStep& s = steps[b];
-    if (std::isfinite(s.Variance) && s.Variance < kUselessVariance && std::isfinite(s.Measured)) {
+    if (Informative(s)) {
       const double rVar = std::max(s.Variance, 1e-12);
       if (!started) {
         p = s.Measured;  // the first look fixes the turn: no prior to weigh against
@@ -55,34 +52,61 @@ TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& nois
       } else {
         const double innovation = Wrap(s.Measured - p);
         const double total = c.pp + rVar;
-        track.LogLikelihood -= 0.5 * (std::log(kTwoPi * total) + innovation * innovation / total);
+        logLikelihood -= 0.5 * (std::log(kTwoPi * total) + innovation * innovation / total);
         const double kp = c.pp / total, kr = c.pr / total;
         p += kp * innovation;
         r += kr * innovation;
         c = {c.pp - kp * c.pp, c.pr - kp * c.pr, c.rr - kr * c.pr};
       }
-      out[b].Measured = true;
     }
-    filtP[b] = p, filtR[b] = r, filtC[b] = c;
+    filtered(b, p, r, c);
   }
+  return logLikelihood;
+}
+
+}  // namespace
+
+double TrackLikelihood(const std::vector<TTrackStep>& steps, const TTrackNoise& noise) {
+  return Forward(steps, noise, [](std::size_t, double, double, const TCov&) {});
+}
+
+TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise) {
+  const std::size_t n = steps.size();
+  TTrack track;
+  track.States.resize(n);
+  std::vector<TTrackState>& out = track.States;
+  if (n == 0) return track;
+
+  // Forward: the updated state of every step, its phase and rate held in
+  // the output until the backward pass replaces them. The predicted state
+  // of step b + 1 is the updated one of step b carried one step on, so it
+  // is computed again there rather than stored.
+  std::vector<TCov> filtC(n);
+  track.LogLikelihood = Forward(steps, noise, [&](std::size_t b, double p, double r, const TCov& c) {
+    out[b].Phase = p, out[b].Rate = r, out[b].Measured = Informative(steps[b]);
+    filtC[b] = c;
+  });
 
   // Backward (Rauch-Tung-Striebel): x_s[b] = x_f[b] + G (x_s[b+1] - x_pred[b+1]),
   // G = P_f[b] F' P_pred[b+1]^-1.
-  double sp = filtP[n - 1], sr = filtR[n - 1];
+  double sp = out[n - 1].Phase, sr = out[n - 1].Rate;
   TCov sc = filtC[n - 1];
-  out[n - 1].Phase = sp, out[n - 1].Rate = sr, out[n - 1].Variance = sc.pp;
+  out[n - 1].Variance = sc.pp;
   for (std::size_t b = n - 1; b-- > 0;) {
     const TCov& f = filtC[b];
-    const TCov& q = predC[b + 1];
+    const double fp = out[b].Phase, fr = out[b].Rate;
+    double predP = fp, predR = fr;
+    TCov q = f;
+    Predict(predP, predR, q, noise);
     // P_f F' = [pp+pr  pr; pr+rr  rr]
     const double a11 = f.pp + f.pr, a12 = f.pr, a21 = f.pr + f.rr, a22 = f.rr;
     const double det = q.pp * q.rr - q.pr * q.pr;
     const double i11 = q.rr / det, i12 = -q.pr / det, i22 = q.pp / det;
     const double g11 = a11 * i11 + a12 * i12, g12 = a11 * i12 + a12 * i22;
     const double g21 = a21 * i11 + a22 * i12, g22 = a21 * i12 + a22 * i22;
-    const double dp = sp - predP[b + 1], dr = sr - predR[b + 1];
-    sp = filtP[b] + g11 * dp + g12 * dr;
-    sr = filtR[b] + g21 * dp + g22 * dr;
+    const double dp = sp - predP, dr = sr - predR;
+    sp = fp + g11 * dp + g12 * dr;
+    sr = fr + g21 * dp + g22 * dr;
     // P_s = P_f + G (P_s[b+1] - P_pred[b+1]) G'
     const double e11 = sc.pp - q.pp, e12 = sc.pr - q.pr, e22 = sc.rr - q.rr;
     const double h11 = g11 * e11 + g12 * e12, h12 = g11 * e12 + g12 * e22;

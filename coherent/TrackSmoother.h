@@ -49,4 +49,9 @@ struct TTrack {
 
 TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise);
 
+// SmoothTrack's LogLikelihood alone, from its forward pass with nothing
+// stored: a caller weighing several noise levels over a long recording
+// smooths only the likeliest.
+double TrackLikelihood(const std::vector<TTrackStep>& steps, const TTrackNoise& noise);
+
 }  // namespace coherent

@@ -47,7 +47,9 @@ TEST(TrackSmoother, UnwrapsASteadyPhaseAcrossTurnsAndGaps) {
 }
 
 // Under a model whose noise fits the data the likelihood is higher than
-// under one that expects far too little or far too much wander.
+// under one that expects far too little or far too much wander; the
+// forward pass alone (TrackLikelihood) gives the same figure as the whole
+// smoothing.
 TEST(TrackSmoother, LikelihoodPrefersTheFittingWander) {
   std::mt19937_64 rng(3);
   std::normal_distribution<double> step(0.0, 0.05), meas(0.0, 0.1);
@@ -61,7 +63,9 @@ TEST(TrackSmoother, LikelihoodPrefersTheFittingWander) {
     TTrackNoise q;
     q.Phase = wander;
     q.InitialRateVariance = 1e-4;
-    return SmoothTrack(steps, q).LogLikelihood;
+    const double alone = TrackLikelihood(steps, q);
+    EXPECT_EQ(alone, SmoothTrack(steps, q).LogLikelihood);
+    return alone;
   };
   const double fitting = likelihood(0.05 * 0.05);
   EXPECT_GT(fitting, likelihood(1e-7));
