@@ -11,6 +11,7 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "coherent/CarrierPhase.h"
@@ -195,13 +196,14 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   if (baseband.Samples.empty()) return result;
   const double offsetHz = params.CarrierHz - baseband.CenterHz;
 
-  TDemodulatorFeed clockFeed(baseband, offsetHz, progress, 0.0, kClockDone);
-  const TTimingTrack timing(clockFeed, filter, samplesPerSymbol,
+  // The clock's walk turns the samples by the residual offset as it goes.
+  const std::span<const TSample> samples(baseband.Samples);
+  TDemodulatorFeed clockFeed(baseband.Samples, baseband.SampleRate, offsetHz, progress, 0.0, kClockDone);
+  const TTimingTrack timing(clockFeed, samples, filter, samplesPerSymbol,
                             TTimingTrack::ReadingsPerSymbol(params.Pulse, params.Rolloff));
 
   // Every symbol's matched-filter point, its clock lamp and its input position.
-  filter.Reset();
-  TDemodulatorFeed symbolFeed(baseband, offsetHz, progress, kClockDone, kSymbolsDone);
+  TDemodulatorFeed symbolFeed(baseband.Samples, baseband.SampleRate, 0.0, progress, kClockDone, kSymbolsDone);
   const double lastInstant = static_cast<double>(baseband.Samples.size() - 1);
   const double inputPerSample = baseband.InputRate / baseband.SampleRate;
   std::vector<TSample> points;
@@ -214,8 +216,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     const double t = timing.NextInstant(k, tau);
     if (t > lastInstant) break;
     const TMatchedFilter::TFine at = filter.Locate(t);
-    symbolFeed.FeedUntil(filter, at.Sample);
-    points.push_back(filter.Branch(at.Branch));
+    symbolFeed.ReadyUntil(at.Sample);
+    points.push_back(filter.Read(samples, at));
     clockLocked.push_back(timing.LockedAt(t));
     if (options.KeepSymbols) {
       TSymbol s;

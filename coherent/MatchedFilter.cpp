@@ -93,29 +93,19 @@ TMatchedFilter::TMatchedFilter(TPulse pulse, double rolloff, double samplesPerSy
       const std::size_t at = i * width + 2 * static_cast<std::size_t>(TapsPerBranch_ - 1 - l);
       Taps_[at] = Taps_[at + 1] = h;
     }
-  // Room for a few thousand samples between rewinds.
-  History_.assign(width + 8192, 0.0f);
-  Reset();
+  Edge_.assign(width, 0.0f);
 }
 
-void TMatchedFilter::Reset() noexcept {
-  std::fill(History_.begin(), History_.end(), 0.0f);
-  End_ = static_cast<std::size_t>(2 * TapsPerBranch_);  // zeros before sample 0
-  Latest_ = -1;
-}
-
-void TMatchedFilter::Rewind() noexcept {
-  const auto keep = static_cast<std::size_t>(2 * TapsPerBranch_);
-  std::copy(History_.end() - static_cast<std::ptrdiff_t>(keep), History_.end(), History_.begin());
-  End_ = keep;
-}
-
-TSample TMatchedFilter::Branch(int i) const noexcept {
+TSample TMatchedFilter::Read(std::span<const TSample> x, TFine at) noexcept {
   const std::size_t width = 2 * static_cast<std::size_t>(TapsPerBranch_);
-  const float* x = History_.data() + (End_ - width);
-  const float* h = Taps_.data() + static_cast<std::size_t>(i) * width;
+  // std::complex<float> is laid out as two floats, real first, so the
+  // series is the interleaved I/Q run the taps are stored for.
+  const float* series = reinterpret_cast<const float*>(x.data());
+  const std::ptrdiff_t start = 2 * (static_cast<std::ptrdiff_t>(at.Sample) - TapsPerBranch_ + 1);
+  const float* window = WindowAt(series, 2 * x.size(), start, width, Edge_);
+  const float* h = Taps_.data() + static_cast<std::size_t>(at.Branch) * width;
   float acc[kLanes];
-  LaneDot(x, h, width, acc);
+  LaneDot(window, h, width, acc);
   return {(acc[0] + acc[2]) + (acc[4] + acc[6]), (acc[1] + acc[3]) + (acc[5] + acc[7])};
 }
 

@@ -20,25 +20,28 @@ constexpr double kRateWanderPerSymbol = 1e-17;   // (symbols/symbol)^2 per symbo
 
 }  // namespace
 
-TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol,
-                               int readingsPerSymbol) {
-  filter.Reset();
+TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> samples, TMatchedFilter& filter,
+                               double samplesPerSymbol, int readingsPerSymbol) {
   const int perStep = kSymbolsPerStep * readingsPerSymbol;
   const double spacing = samplesPerSymbol / readingsPerSymbol;  // baseband samples between readings
-  const auto readings = static_cast<std::int64_t>(std::floor(static_cast<double>(feed.Size() - 1) / spacing)) + 1;
+  const auto readings =
+      static_cast<std::int64_t>(std::floor(static_cast<double>(samples.size() - 1) / spacing)) + 1;
   std::vector<std::complex<float>> phasors(static_cast<std::size_t>((readings + perStep - 1) / perStep));
   // exp(-j 2 pi i / P) for the P readings of a symbol.
   std::vector<std::complex<double>> turn(static_cast<std::size_t>(readingsPerSymbol));
   for (int i = 0; i < readingsPerSymbol; ++i) turn[static_cast<std::size_t>(i)] = std::polar(1.0, -kTwoPi * i / readingsPerSymbol);
   std::complex<double> sum;
+  std::size_t step = 0;
+  int inStep = 0, inSymbol = 0;  // readings so far in this step and this symbol
   for (std::int64_t i = 0; i < readings; ++i) {
-    const double t = static_cast<double>(i) * spacing;
-    const TMatchedFilter::TFine at = filter.Locate(t);
-    feed.FeedUntil(filter, at.Sample);
-    sum += static_cast<double>(std::norm(filter.Branch(at.Branch))) * turn[static_cast<std::size_t>(i % readingsPerSymbol)];
-    if ((i + 1) % perStep == 0 || i + 1 == readings) {
-      phasors[static_cast<std::size_t>(i / perStep)] = std::complex<float>(sum);
+    const TMatchedFilter::TFine at = filter.Locate(static_cast<double>(i) * spacing);
+    feed.ReadyUntil(at.Sample);
+    sum += static_cast<double>(std::norm(filter.Read(samples, at))) * turn[static_cast<std::size_t>(inSymbol)];
+    if (++inSymbol == readingsPerSymbol) inSymbol = 0;
+    if (++inStep == perStep || i + 1 == readings) {
+      phasors[step++] = std::complex<float>(sum);
       sum = 0.0;
+      inStep = 0;
     }
   }
 
@@ -50,9 +53,10 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, TMatchedFilter& filter, d
   return TLineTrack(phasors, settings);
 }
 
-TTimingTrack::TTimingTrack(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol,
-                           int readingsPerSymbol)
-    : SamplesPerSymbol_(samplesPerSymbol), Line_(Track(feed, filter, samplesPerSymbol, readingsPerSymbol)) {}
+TTimingTrack::TTimingTrack(TDemodulatorFeed& feed, std::span<const TSample> samples, TMatchedFilter& filter,
+                           double samplesPerSymbol, int readingsPerSymbol)
+    : SamplesPerSymbol_(samplesPerSymbol),
+      Line_(Track(feed, samples, filter, samplesPerSymbol, readingsPerSymbol)) {}
 
 double TTimingTrack::InstantOf(std::int64_t k) const noexcept {
   // tau is a function of time: solve t/T = k + tau(t/T). tau turns at most

@@ -13,6 +13,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "coherent/DemodulatorFeed.h"
@@ -23,9 +24,10 @@ namespace coherent {
 
 class TTimingTrack {
  public:
-  // Walks the whole baseband through the filter (which it resets first),
-  // reading it readingsPerSymbol (3 or more) times per symbol.
-  TTimingTrack(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol, int readingsPerSymbol);
+  // Walks the whole baseband (samples, made ready by the feed) through the
+  // filter, reading it readingsPerSymbol (3 or more) times per symbol.
+  TTimingTrack(TDemodulatorFeed& feed, std::span<const TSample> samples, TMatchedFilter& filter,
+               double samplesPerSymbol, int readingsPerSymbol);
 
   // Instant of symbol k, baseband samples.
   double InstantOf(std::int64_t k) const noexcept;
@@ -60,8 +62,8 @@ class TTimingTrack {
   static double StepOf(double symbolTime) noexcept {
     return (symbolTime - kSymbolsPerStep / 2.0) / kSymbolsPerStep;
   }
-  static TLineTrack Track(TDemodulatorFeed& feed, TMatchedFilter& filter, double samplesPerSymbol,
-                          int readingsPerSymbol);
+  static TLineTrack Track(TDemodulatorFeed& feed, std::span<const TSample> samples, TMatchedFilter& filter,
+                          double samplesPerSymbol, int readingsPerSymbol);
 
   double SamplesPerSymbol_;
   TLineTrack Line_;
