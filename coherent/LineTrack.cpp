@@ -139,6 +139,7 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
       Search_ = line.FrequencyHz;
   }
   Block_ = ChooseBlock(phasors, Search_, settings);
+  PerBlock_ = 1.0 / Block_;
 
   const std::int64_t blocks = (n + Block_ - 1) / Block_;
   std::vector<TTrackStep> steps(static_cast<std::size_t>(blocks));
@@ -198,7 +199,7 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
 
 std::size_t TLineTrack::BlockOf(double step, double& frac) const noexcept {
   // Block b's centre sits at b * Block_ + (Block_ - 1) / 2.
-  const double pos = (step - (Block_ - 1) / 2.0) / Block_;
+  const double pos = (step - (Block_ - 1) / 2.0) * PerBlock_;
   const double last = static_cast<double>(Track_.size() - 1);
   const double clamped = std::clamp(std::floor(pos), 0.0, std::max(0.0, last - 1.0));
   frac = pos - clamped;

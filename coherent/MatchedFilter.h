@@ -29,12 +29,14 @@
 // measured with 56 taps per branch, and reading in place saves the push
 // (the second pass's clock walk 2.5 times faster than through a history).
 
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "coherent/CoherentTypes.h"
+#include "coherent/LaneDot.h"
 
 namespace coherent {
 
@@ -50,12 +52,48 @@ class TMatchedFilter {
     std::int64_t Sample;
     int Branch;
   };
-  TFine Locate(double t) const noexcept;
+  TFine Locate(double t) const noexcept {
+    // Whole numbers in doubles: the sample is floor(fine / Branches_),
+    // found by a product and a check of it rather than a division (which
+    // alone took a tenth of the symbols' walk).
+    const double fine = std::floor((t + Delay_) * Branches_ + 0.5);
+    double sample = std::floor(fine * PerBranch_);
+    if (sample * Branches_ > fine)
+      sample -= 1.0;
+    else if ((sample + 1.0) * Branches_ <= fine)
+      sample += 1.0;
+    return {static_cast<std::int64_t>(sample), static_cast<int>(fine - sample * Branches_)};
+  }
   // Output of branch at.Branch over the series x with at.Sample its latest
   // sample (any index: x is taken as zero outside itself).
-  TSample Read(std::span<const TSample> x, TFine at) noexcept;
+  // Inline: the caller takes the parts from registers (returned from a
+  // call, the value went through memory and stalled the reload: a third
+  // of the read's time).
+  TSample Read(std::span<const TSample> x, TFine at) noexcept {
+    const std::size_t width = 2 * static_cast<std::size_t>(TapsPerBranch_);
+    // std::complex<float> is laid out as two floats, real first, so the
+    // series is the interleaved I/Q run the taps are stored for.
+    const float* series = reinterpret_cast<const float*>(x.data());
+    const std::ptrdiff_t start = 2 * (static_cast<std::ptrdiff_t>(at.Sample) - TapsPerBranch_ + 1);
+    const float* window = WindowAt(series, 2 * x.size(), start, width, Edge_);
+    float acc[kLanes];
+    LaneDot(window, Taps_.data() + static_cast<std::size_t>(at.Branch) * width, width, acc);
+    return {(acc[0] + acc[2]) + (acc[4] + acc[6]), (acc[1] + acc[3]) + (acc[5] + acc[7])};
+  }
   // Output over x at instant t (input samples) from the nearest branch.
   TSample At(std::span<const TSample> x, double t) noexcept { return Read(x, Locate(t)); }
+
+  // A regular grid of instants t = m * Down / Up (input samples; Up or
+  // Down 1), each read from the branch nearest its fraction of a sample.
+  struct TGrid {
+    int Up = 1;
+    int Down = 1;
+  };
+  // out[k] = the output over x at grid instant m = first + k (first >= 0).
+  // With Down = 1 each branch runs along the series, several outputs at
+  // once in vector registers (about 4 times faster than reading instant
+  // by instant); a grid that skips samples reads each instant.
+  void ReadGrid(std::span<const TSample> x, TGrid grid, std::int64_t first, std::span<TSample> out);
 
   int Branches() const noexcept { return Branches_; }
   double Delay() const noexcept { return Delay_; }
@@ -67,10 +105,14 @@ class TMatchedFilter {
  private:
   int Branches_ = 0;            // fine taps per input sample
   int TapsPerBranch_ = 0;       // taps of one branch, input samples, a whole number of lanes of I/Q pairs
-  double Delay_ = 0.0;          // input samples from the latest push back to branch 0's instant
+  double Delay_ = 0.0;          // input samples from the latest sample read back to branch 0's instant
+  double PerBranch_ = 0.0;      // 1 / Branches_
   double StretchError_ = 0.0;   // relative error of the pulse's time scale
   std::vector<float> Taps_;     // branch i at [i * 2T, (i + 1) * 2T): oldest sample's tap first, each twice
   std::vector<float> Edge_;     // 2T floats: a window that reaches past the series, zeros filled in
+  int Lead_ = 0;                // zero taps at the old end of every branch (the lane padding)
+  std::vector<float> Run_;      // a grid's input run, floats, when it reaches past the series
+  std::vector<TSample> Phase_;  // one grid phase's outputs
 };
 
 }  // namespace coherent

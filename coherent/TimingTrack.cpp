@@ -1,5 +1,6 @@
 #include "coherent/TimingTrack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -22,28 +23,61 @@ constexpr double kRateWanderPerSymbol = 1e-17;   // (symbols/symbol)^2 per symbo
 
 TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> samples, TMatchedFilter& filter,
                                double samplesPerSymbol, int readingsPerSymbol) {
-  const int perStep = kSymbolsPerStep * readingsPerSymbol;
-  const double spacing = samplesPerSymbol / readingsPerSymbol;  // baseband samples between readings
+  // A grid of at least readingsPerSymbol instants per symbol, whole
+  // samples apart (Down) or a whole fraction of one (Up).
+  TMatchedFilter::TGrid grid;
+  if (samplesPerSymbol >= readingsPerSymbol)
+    grid.Down = static_cast<int>(std::floor(samplesPerSymbol / readingsPerSymbol));
+  else
+    grid.Up = static_cast<int>(std::ceil(readingsPerSymbol / samplesPerSymbol));
+  const double spacing = static_cast<double>(grid.Down) / grid.Up;  // baseband samples between readings
+  const double symbolsPerReading = spacing / samplesPerSymbol;
   const auto readings =
       static_cast<std::int64_t>(std::floor(static_cast<double>(samples.size() - 1) / spacing)) + 1;
-  std::vector<std::complex<float>> phasors(static_cast<std::size_t>((readings + perStep - 1) / perStep));
-  // exp(-j 2 pi i / P) for the P readings of a symbol.
-  std::vector<std::complex<double>> turn(static_cast<std::size_t>(readingsPerSymbol));
-  for (int i = 0; i < readingsPerSymbol; ++i) turn[static_cast<std::size_t>(i)] = std::polar(1.0, -kTwoPi * i / readingsPerSymbol);
-  std::complex<double> sum;
-  std::size_t step = 0;
-  int inStep = 0, inSymbol = 0;  // readings so far in this step and this symbol
-  for (std::int64_t i = 0; i < readings; ++i) {
-    const TMatchedFilter::TFine at = filter.Locate(static_cast<double>(i) * spacing);
-    feed.ReadyUntil(at.Sample);
-    sum += static_cast<double>(std::norm(filter.Read(samples, at))) * turn[static_cast<std::size_t>(inSymbol)];
-    if (++inSymbol == readingsPerSymbol) inSymbol = 0;
-    if (++inStep == perStep || i + 1 == readings) {
-      phasors[step++] = std::complex<float>(sum);
-      sum = 0.0;
-      inStep = 0;
+  std::vector<std::complex<float>> phasors;
+  phasors.reserve(static_cast<std::size_t>(static_cast<double>(readings) * symbolsPerReading / kSymbolsPerStep) + 2);
+
+  // Per step: sum p w, sum p and sum w over its readings, p = |y|^2 and
+  // w = exp(-j 2 pi t / T). The grid is not tied to the symbols, so a step
+  // holds no whole number of turns of w: its mean power is taken out,
+  //   sum (p - mean p) w = sum p w - (sum p / count) sum w,
+  // or it would leak onto the line.
+  std::complex<double> powerTurned, turnSum;
+  double power = 0.0;
+  int count = 0;
+  std::int64_t boundary = 0;  // first reading of the next step
+  auto nextBoundary = [&] {
+    const double symbols = static_cast<double>(phasors.size() + 1) * kSymbolsPerStep;
+    boundary = static_cast<std::int64_t>(std::ceil(symbols / symbolsPerReading));
+  };
+  nextBoundary();
+  const std::complex<double> turnStep = std::polar(1.0, -kTwoPi * symbolsPerReading);
+  constexpr std::int64_t kBlock = 4096;
+  std::vector<TSample> y(static_cast<std::size_t>(std::min(readings, kBlock)));
+  for (std::int64_t m0 = 0; m0 < readings; m0 += kBlock) {
+    const auto n = static_cast<std::size_t>(std::min(kBlock, readings - m0));
+    feed.ReadyUntil(filter.Locate(static_cast<double>(m0 + static_cast<std::int64_t>(n)) * spacing).Sample);
+    filter.ReadGrid(samples, grid, m0, std::span(y).first(n));
+    // The turn afresh at each block, so its rounding never accumulates.
+    std::complex<double> turn =
+        std::polar(1.0, -kTwoPi * std::remainder(static_cast<double>(m0) * symbolsPerReading, 1.0));
+    for (std::size_t j = 0; j < n; ++j) {
+      const double p = std::norm(y[j]);
+      powerTurned += p * turn;
+      power += p;
+      turnSum += turn;
+      ++count;
+      turn *= turnStep;
+      if (m0 + static_cast<std::int64_t>(j) + 1 == boundary) {
+        phasors.emplace_back(powerTurned - (power / count) * turnSum);
+        powerTurned = turnSum = 0.0;
+        power = 0.0;
+        count = 0;
+        nextBoundary();
+      }
     }
   }
+  if (count > 0) phasors.emplace_back(powerTurned - (power / count) * turnSum);
 
   TLineTrackSettings settings;
   settings.MaxFrequency = kMaxRateError * kSymbolsPerStep;

@@ -2,9 +2,11 @@
 // The symbol clock over the whole recording, from the squared envelope of
 // the matched filter's output (Oerder & Meyr): |y(t)|^2 carries a line at
 // the symbol rate whose phase marks where the symbols' centres lie. The
-// first walk over the baseband reads the filter P times per nominal symbol
-// (ReadingsPerSymbol) and sums
-//   |y(i T / P)|^2 exp(-j 2 pi i / P)
+// first walk over the baseband reads the filter on a regular grid of at
+// least P instants per nominal symbol (ReadingsPerSymbol), whole samples or
+// a whole fraction of a sample apart so that the filter runs along the
+// baseband in vector registers, and sums
+//   (|y(t)|^2 - its mean) exp(-j 2 pi t / T)
 // over steps of a few symbols; TLineTrack finds the line's residual rate
 // (the clock's error) and follows its phase. A symbol's instant is then
 //   t_k = (k + tau(k)) * samplesPerSymbol,  tau = -(line phase) / 2 pi,
@@ -25,7 +27,7 @@ namespace coherent {
 class TTimingTrack {
  public:
   // Walks the whole baseband (samples, made ready by the feed) through the
-  // filter, reading it readingsPerSymbol (3 or more) times per symbol.
+  // filter, reading it at least readingsPerSymbol (3 or more) times per symbol.
   TTimingTrack(TDemodulatorFeed& feed, std::span<const TSample> samples, TMatchedFilter& filter,
                double samplesPerSymbol, int readingsPerSymbol);
 
@@ -45,7 +47,8 @@ class TTimingTrack {
   static constexpr int kSymbolsPerStep = 4;
 
   // Readings per symbol that fold nothing onto the line at the symbol rate.
-  // P readings fold the envelope's content at Rs + k P Rs (k != 0) onto it.
+  // P readings fold the envelope's content at Rs + k P Rs (k != 0) onto it
+  // (and more readings fold from further out).
   // Behind a root-raised-cosine matched filter of roll-off a the envelope
   // holds nothing beyond (1 + a) Rs, so P = 3 folds nothing for a < 1 (the
   // nearest, -2 Rs, lies outside) and the walk costs a quarter less than
