@@ -211,9 +211,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   points.reserve(static_cast<std::size_t>(lastInstant / samplesPerSymbol) + 2);
   const std::int64_t first = timing.FirstSymbol();
   double firstInstant = timing.InstantOf(first);
-  double tau = (firstInstant / samplesPerSymbol) - static_cast<double>(first);
-  for (std::int64_t k = first;; ++k) {
-    const double t = timing.NextInstant(k, tau);
+  for (TTimingTrack::TWalk walk(timing, first);;) {
+    const double t = walk.Next();
     if (t > lastInstant) break;
     const TMatchedFilter::TFine at = filter.Locate(t);
     symbolFeed.ReadyUntil(at.Sample);

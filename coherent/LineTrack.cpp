@@ -223,18 +223,23 @@ double TLineTrack::PhaseAt(double step) const noexcept {
   return turned + smoothed;
 }
 
-TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
+TLineTrack::TSegment TLineTrack::SegmentAt(double step) const noexcept {
   const double turned = kTwoPi * Search_;
   const auto centre = [&](std::size_t b) { return static_cast<double>(b) * Block_ + (Block_ - 1) / 2.0; };
   const std::size_t last = Track_.size() - 1;
-  const auto s = static_cast<double>(step);
-  if (Track_.size() == 1 || s >= centre(last))
-    return {turned + Track_[last].Rate / Block_, std::numeric_limits<std::int64_t>::max()};
-  if (s < centre(0)) return {turned + Track_[0].Rate / Block_, static_cast<std::int64_t>(std::ceil(centre(0)))};
+  if (Track_.size() == 1) return {-INFINITY, INFINITY, turned + Track_[0].Rate / Block_};
+  if (step >= centre(last)) return {centre(last), INFINITY, turned + Track_[last].Rate / Block_};
+  if (step < centre(0)) return {-INFINITY, centre(0), turned + Track_[0].Rate / Block_};
   double frac = 0.0;
-  const std::size_t b = BlockOf(s, frac);
-  return {turned + (Track_[b + 1].Phase - Track_[b].Phase) / Block_,
-          static_cast<std::int64_t>(std::ceil(centre(b + 1)))};
+  const std::size_t b = BlockOf(step, frac);
+  return {centre(b), centre(b + 1), turned + (Track_[b + 1].Phase - Track_[b].Phase) / Block_};
+}
+
+TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
+  const TSegment segment = SegmentAt(static_cast<double>(step));
+  const std::int64_t end = std::isinf(segment.Until) ? std::numeric_limits<std::int64_t>::max()
+                                                     : static_cast<std::int64_t>(std::ceil(segment.Until));
+  return {segment.Slope, end};
 }
 
 bool TLineTrack::SeenAt(std::int64_t step) const noexcept {

@@ -51,6 +51,13 @@ class TLineTrack {
     std::int64_t End = 0;
   };
   TPiece PieceAt(std::int64_t step) const noexcept;
+  // The same piece around any step (fractions allowed): where it starts
+  // and ends, steps (infinite past the first and last block centres), and
+  // its slope, radians per step.
+  struct TSegment {
+    double From = 0.0, Until = 0.0, Slope = 0.0;
+  };
+  TSegment SegmentAt(double step) const noexcept;
   // The block holding a step: whether its own phase stood clear of the noise
   // and agreed with the smoothed track (within three of its deviations, or
   // an eighth of a turn).

@@ -101,10 +101,29 @@ double TTimingTrack::InstantOf(std::int64_t k) const noexcept {
   return (symbol + tau) * SamplesPerSymbol_;
 }
 
-double TTimingTrack::NextInstant(std::int64_t k, double& tau) const noexcept {
-  const auto symbol = static_cast<double>(k);
-  tau = -Line_.PhaseAt(StepOf(symbol + tau)) / kTwoPi;
-  return (symbol + tau) * SamplesPerSymbol_;
+void TTimingTrack::TWalk::Enter(double symbolTime) noexcept {
+  const double step = StepOf(symbolTime);
+  const TLineTrack::TSegment segment = Track_.Line_.SegmentAt(step);
+  // Step s stands at symbol time 4 s + 2.
+  From_ = segment.From * kSymbolsPerStep + kSymbolsPerStep / 2.0;
+  Until_ = segment.Until * kSymbolsPerStep + kSymbolsPerStep / 2.0;
+  Ref_ = symbolTime;
+  Phase_ = Track_.Line_.PhaseAt(step);
+  Slope_ = segment.Slope / kSymbolsPerStep;
+  Scale_ = 1.0 / (kTwoPi + Slope_);
+}
+
+double TTimingTrack::TWalk::Next() noexcept {
+  const auto k = static_cast<double>(K_++);
+  // tau = -(Phase_ + Slope_ (k + tau - Ref_)) / 2 pi, solved for tau.
+  double time = k - (Phase_ + Slope_ * (k - Ref_)) * Scale_;
+  // Onto the next piece when the solution lies past this one (twice at
+  // most: where two pieces each put it in the other, either will do).
+  for (int round = 0; round < 2 && !(time >= From_ && time < Until_); ++round) {
+    Enter(time);
+    time = k - (Phase_ + Slope_ * (k - Ref_)) * Scale_;
+  }
+  return time * Track_.SamplesPerSymbol_;
 }
 
 std::int64_t TTimingTrack::FirstSymbol() const noexcept {

@@ -33,10 +33,30 @@ class TTimingTrack {
 
   // Instant of symbol k, baseband samples.
   double InstantOf(std::int64_t k) const noexcept;
-  // The same for symbols in turn: tau carries the previous symbol's clock
-  // phase (start it from 0) and comes back with this one's. tau moves so
-  // little from one symbol to the next that one evaluation settles it.
-  double NextInstant(std::int64_t k, double& tau) const noexcept;
+
+  // The instants of symbols in turn. Between two block centres of the
+  // clock's line its phase runs straight, so t/T = k + tau(t/T) is solved
+  // there exactly, symbol by symbol without a chain of evaluations (each
+  // waiting for the last: two thirds of the symbols' walk was that wait).
+  class TWalk {
+   public:
+    TWalk(const TTimingTrack& track, std::int64_t first) : Track_(track), K_(first) {
+      Enter(track.InstantOf(first) / track.SamplesPerSymbol_);
+    }
+    // The instant of the next symbol, baseband samples.
+    double Next() noexcept;
+
+   private:
+    void Enter(double symbolTime) noexcept;
+
+    const TTimingTrack& Track_;
+    std::int64_t K_;                 // the next symbol
+    double From_ = 0.0, Until_ = 0.0;  // symbol times of the straight piece in use
+    double Ref_ = 0.0;               // a symbol time on it
+    double Phase_ = 0.0;             // the line's phase there, radians
+    double Slope_ = 0.0;             // radians per symbol
+    double Scale_ = 0.0;             // 1 / (2 pi + Slope_)
+  };
   // The first symbol at or after baseband sample 0.
   std::int64_t FirstSymbol() const noexcept;
   // The symbol clock's rate over the nominal one.
