@@ -29,6 +29,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Symbols per block of the gain's decision-directed average; blocks are
 // joined by straight lines.
 constexpr std::int64_t kGainBlock = 256;
+// Symbols between fresh starts of the carrier's turning phasor (see below).
+constexpr std::int64_t kExactEvery = 1024;
 // Progress: the clock's walk, then the symbols' walk, then the rest.
 constexpr double kClockDone = 0.45;
 constexpr double kSymbolsDone = 0.9;
@@ -269,12 +271,23 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   result.Digits.resize(static_cast<std::size_t>(count));  // the decided digits first, shown ones below
   double gainSum = 0.0;
   std::int64_t pieceEnd = 0;                 // the carrier phase runs straight up to here
+  std::int64_t exactAt = 0;                  // the turn is set afresh from the phase at the first piece from here
   std::complex<double> turn, turnStep;       // e^(-j phase) at the symbol, and its change per symbol
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (i >= pieceEnd || i == 0) {
       const TLineTrack::TPiece piece = carrier.PieceAt(i);
-      turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
+      // Between fresh starts the turn runs on across pieces: the phase
+      // joins them at half-symbol centres, so a piece's first symbol takes
+      // half a symbol of the old slope where the new one was due. Those
+      // errors cancel in pairs down the run (it ends less than a slope's
+      // change away from the true phase), and each fresh start costs a sine,
+      // a cosine and a remainder: with short pieces, per piece, they were
+      // half the time of this loop.
+      if (i >= exactAt) {
+        turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
+        exactAt = i + kExactEvery;
+      }
       turnStep = std::polar(1.0, -piece.Slope);
       pieceEnd = piece.End;
     }

@@ -1,6 +1,7 @@
 #include "coherent/LineTrack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -18,6 +19,10 @@ constexpr int kMinBlock = 8;
 // Blocks of at most this many steps sample the recording when the block
 // length is chosen, so the choice costs the same for any length.
 constexpr int kSampleChunks = 64;
+// Segments of the coarse spectrum at most: far more than a line that will
+// be tracked needs to stand out (the recordings that reach it have
+// millions of steps), and a quarter of the search's time at 2400 Bd.
+constexpr std::size_t kSearchSegments = 16;
 // A candidate line is weighed over segments of at most this many steps.
 constexpr std::int64_t kStrengthSegment = 65536;
 // How far past the largest peak noise alone would give, in its own
@@ -33,14 +38,12 @@ struct TBlockSum {
   int Count = 0;
 };
 
-// Turns phasors [start, start + count) back by frequency (cycles per step)
-// and sums them.
-TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start, int count, double frequency) {
+// Adds phasors [start, start + count) turned back by `turn`, which holds
+// exp(-j 2 pi f start) and comes back with exp(-j 2 pi f (start + count));
+// step is exp(-j 2 pi f).
+TBlockSum SumTurned(const std::vector<std::complex<float>>& x, std::int64_t start, int count,
+                    std::complex<double>& turn, std::complex<double> step) {
   TBlockSum s;
-  // The block's first phasor exactly, then a steady turn: even 65536
-  // products in double drift by far less than the noise.
-  std::complex<double> turn = std::polar(1.0, -kTwoPi * std::remainder(frequency * static_cast<double>(start), 1.0));
-  const std::complex<double> step = std::polar(1.0, -kTwoPi * frequency);
   for (int i = 0; i < count; ++i) {
     const std::complex<double> v = std::complex<double>(x[static_cast<std::size_t>(start + i)]) * turn;
     s.Sum += v;
@@ -49,6 +52,14 @@ TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start
   }
   s.Count = count;
   return s;
+}
+
+// Turns phasors [start, start + count) back by frequency (cycles per step)
+// and sums them. The block's first phasor exactly, then a steady turn:
+// even 65536 products in double drift by far less than the noise.
+TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start, int count, double frequency) {
+  std::complex<double> turn = std::polar(1.0, -kTwoPi * std::remainder(frequency * static_cast<double>(start), 1.0));
+  return SumTurned(x, start, count, turn, std::polar(1.0, -kTwoPi * frequency));
 }
 
 // Whether a line stands at a frequency: the phasors turned back by it and
@@ -127,6 +138,7 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     search.HighHz = settings.MaxFrequency;
     search.FftSize = std::min<std::size_t>(PowerOfTwoBelow(static_cast<std::size_t>(n)),
                                            static_cast<std::size_t>(settings.MaxSegment));
+    search.MaxSegments = kSearchSegments;
     bin = 1.0 / static_cast<double>(search.FftSize);
     const auto source = [&](std::size_t first, std::span<std::complex<float>> out) {
       std::copy_n(phasors.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
@@ -140,12 +152,19 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
   }
   Block_ = ChooseBlock(phasors, Search_, settings);
   PerBlock_ = 1.0 / Block_;
+  BlockShift_ = std::countr_zero(static_cast<unsigned>(Block_));
 
   const std::int64_t blocks = (n + Block_ - 1) / Block_;
   std::vector<TTrackStep> steps(static_cast<std::size_t>(blocks));
+  // The turn runs on from block to block, set afresh every 65536 phasors
+  // (a sine, a cosine and a remainder per short block cost as much as the sums).
+  const std::complex<double> turnStep = std::polar(1.0, -kTwoPi * Search_);
+  std::complex<double> turn;
   for (std::int64_t b = 0; b < blocks; ++b) {
     const int count = static_cast<int>(std::min<std::int64_t>(Block_, n - b * Block_));
-    const TBlockSum s = SumBlock(phasors, b * Block_, count, Search_);
+    if ((b * Block_) % kStrengthSegment < Block_)
+      turn = std::polar(1.0, -kTwoPi * std::remainder(Search_ * static_cast<double>(b * Block_), 1.0));
+    const TBlockSum s = SumTurned(phasors, b * Block_, count, turn, turnStep);
     const double p = std::norm(s.Sum);
     TTrackStep& step = steps[static_cast<std::size_t>(b)];
     step.Measured = std::arg(s.Sum);
@@ -171,15 +190,18 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     noise.InitialRateVariance = std::pow(kTwoPi * spread * Block_, 2.0);
     return noise;
   };
-  // The levels are weighed by likelihood alone; only the chosen one is smoothed.
-  double best = -INFINITY;
+  // The levels are weighed by likelihood alone, all in one pass (the wide
+  // start for each too, though only the likeliest's counts); only the
+  // chosen one is smoothed.
+  std::vector<TTrackNoise> noises;
+  for (const auto& level : levels) noises.push_back(noiseOf(level, bin));
+  for (const auto& level : levels) noises.push_back(noiseOf(level, settings.MaxFrequency));
+  const std::vector<double> likelihoods = TrackLikelihoods(steps, noises);
   std::size_t likeliest = 0;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    const double likelihood = TrackLikelihood(steps, noiseOf(levels[i], bin));
-    if (likelihood > best || i == 0) best = likelihood, likeliest = i;
-  }
-  const TTrackNoise wide = noiseOf(levels[likeliest], settings.MaxFrequency);
-  Track_ = SmoothTrack(steps, TrackLikelihood(steps, wide) > best ? wide : noiseOf(levels[likeliest], bin)).States;
+  for (std::size_t i = 1; i < levels.size(); ++i)
+    if (likelihoods[i] > likelihoods[likeliest]) likeliest = i;
+  const std::size_t wide = levels.size() + likeliest;
+  Track_ = SmoothTrack(steps, noises[likelihoods[wide] > likelihoods[likeliest] ? wide : likeliest]).States;
 
   Seen_.resize(Track_.size());
   for (std::size_t b = 0; b < Track_.size(); ++b) {
@@ -243,7 +265,9 @@ TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
 }
 
 bool TLineTrack::SeenAt(std::int64_t step) const noexcept {
-  const auto b = std::clamp<std::int64_t>(step / Block_, 0, static_cast<std::int64_t>(Seen_.size()) - 1);
+  // Block_ is a power of two: a shift for the division (floor for a
+  // negative step, which the clamp makes 0 either way).
+  const auto b = std::clamp<std::int64_t>(step >> BlockShift_, 0, static_cast<std::int64_t>(Seen_.size()) - 1);
   return Seen_[static_cast<std::size_t>(b)];
 }
 

@@ -75,6 +75,7 @@ class TLineTrack {
   double Frequency_ = 0.0;           // Search_ plus the smoothed mean rate
   int Block_ = 1;                    // steps per block, a power of two
   double PerBlock_ = 1.0;            // 1 / Block_, exact: a product by it is the division
+  int BlockShift_ = 0;               // log2 Block_
   std::int64_t Overruled_ = 0;       // see Overruled
   std::vector<TTrackState> Track_;   // one state per block, at the block's centre
   std::vector<bool> Seen_;           // per block, see SeenAt

@@ -1,5 +1,6 @@
 #include "coherent/TrackSmoother.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -17,7 +18,8 @@ struct TCov {
   double pp = 0.0, pr = 0.0, rr = 0.0;
 };
 
-double Wrap(double a) { return a - kTwoPi * std::round(a / kTwoPi); }
+// floor, not round: the compiler inlines it, round was a library call.
+double Wrap(double a) { return a - kTwoPi * std::floor(a / kTwoPi + 0.5); }
 
 // One step of the model: x <- F x, P <- F P F' + Q with F = [1 1; 0 1].
 void Predict(double& p, double& r, TCov& c, const TTrackNoise& q) {
@@ -31,43 +33,71 @@ bool Informative(const TTrackStep& s) {
   return std::isfinite(s.Variance) && s.Variance < kUselessVariance && std::isfinite(s.Measured);
 }
 
-// The forward (Kalman) pass: calls filtered(b, p, r, c) with each step's
-// updated state and returns the log-likelihood of the measurements.
-template <class TFiltered>
-double Forward(const std::vector<TTrackStep>& steps, const TTrackNoise& noise, TFiltered&& filtered) {
-  double logLikelihood = 0.0;
-  double p = 0.0, r = noise.InitialRate;
-  // Until the first measurement the phase is anywhere on the circle.
-  TCov c{kTwoPi * kTwoPi / 12.0, 0.0, noise.InitialRateVariance};
-  bool started = false;
-  for (std::size_t b = 0; b < steps.size(); ++b) {
-    if (b > 0) Predict(p, r, c, noise);
-    const TTrackStep& s = steps[b];
-    if (Informative(s)) {
-      const double rVar = std::max(s.Variance, 1e-12);
-      if (!started) {
-        p = s.Measured;  // the first look fixes the turn: no prior to weigh against
-        c.pp = rVar, c.pr = 0.0;
-        started = true;
-      } else {
-        const double innovation = Wrap(s.Measured - p);
-        const double total = c.pp + rVar;
-        logLikelihood -= 0.5 * (std::log(kTwoPi * total) + innovation * innovation / total);
-        const double kp = c.pp / total, kr = c.pr / total;
-        p += kp * innovation;
-        r += kr * innovation;
-        c = {c.pp - kp * c.pp, c.pr - kp * c.pr, c.rr - kr * c.pr};
-      }
+// The forward (Kalman) pass, one step at a time.
+class TForward {
+ public:
+  explicit TForward(const TTrackNoise& noise)
+      : R(noise.InitialRate), C{kInitialPhaseVariance, 0.0, noise.InitialRateVariance}, Noise_(noise) {}
+
+  // The next step (b > 0: predicted from the last one first).
+  void Step(const TTrackStep& s, bool informative, bool first) {
+    if (!first) Predict(P, R, C, Noise_);
+    if (!informative) return;
+    const double rVar = std::max(s.Variance, 1e-12);
+    if (!Started_) {
+      P = s.Measured;  // the first look fixes the turn: no prior to weigh against
+      C.pp = rVar, C.pr = 0.0;
+      Started_ = true;
+      return;
     }
-    filtered(b, p, r, c);
+    const double innovation = Wrap(s.Measured - P);
+    const double total = C.pp + rVar;
+    LogLikelihood_ -= 0.5 * innovation * innovation / total;
+    // The sum of log(2 pi total) as the log of a product, moved into the
+    // sum whenever it strays far from 1 (long before it could leave the
+    // range of a double): a logarithm per step was a third of the pass.
+    Product_ *= kTwoPi * total;
+    if (!(Product_ > 1e-100 && Product_ < 1e100)) TakeOut();
+    const double kp = C.pp / total, kr = C.pr / total;
+    P += kp * innovation;
+    R += kr * innovation;
+    C = {C.pp - kp * C.pp, C.pr - kp * C.pr, C.rr - kr * C.pr};
   }
-  return logLikelihood;
-}
+  double LogLikelihood() {
+    TakeOut();
+    return LogLikelihood_;
+  }
+
+  double P = 0.0, R = 0.0;  // the updated phase and rate
+  TCov C;                   // and their covariance
+
+ private:
+  // Until the first measurement the phase is anywhere on the circle.
+  static constexpr double kInitialPhaseVariance = kTwoPi * kTwoPi / 12.0;
+  void TakeOut() {
+    LogLikelihood_ -= 0.5 * std::log(Product_);
+    Product_ = 1.0;
+  }
+
+  TTrackNoise Noise_;
+  bool Started_ = false;
+  double LogLikelihood_ = 0.0;
+  double Product_ = 1.0;
+};
 
 }  // namespace
 
-double TrackLikelihood(const std::vector<TTrackStep>& steps, const TTrackNoise& noise) {
-  return Forward(steps, noise, [](std::size_t, double, double, const TCov&) {});
+std::vector<double> TrackLikelihoods(const std::vector<TTrackStep>& steps, std::span<const TTrackNoise> noises) {
+  // All levels side by side: their passes are independent, so the
+  // processor runs them at once (each alone waits on its own divisions).
+  std::vector<TForward> levels(noises.begin(), noises.end());
+  for (std::size_t b = 0; b < steps.size(); ++b) {
+    const bool informative = Informative(steps[b]);
+    for (TForward& level : levels) level.Step(steps[b], informative, b == 0);
+  }
+  std::vector<double> out;
+  for (TForward& level : levels) out.push_back(level.LogLikelihood());
+  return out;
 }
 
 TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise) {
@@ -82,10 +112,14 @@ TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& nois
   // of step b + 1 is the updated one of step b carried one step on, so it
   // is computed again there rather than stored.
   std::vector<TCov> filtC(n);
-  track.LogLikelihood = Forward(steps, noise, [&](std::size_t b, double p, double r, const TCov& c) {
-    out[b].Phase = p, out[b].Rate = r, out[b].Measured = Informative(steps[b]);
-    filtC[b] = c;
-  });
+  TForward forward(noise);
+  for (std::size_t b = 0; b < n; ++b) {
+    out[b].Measured = Informative(steps[b]);
+    forward.Step(steps[b], out[b].Measured, b == 0);
+    out[b].Phase = forward.P, out[b].Rate = forward.R;
+    filtC[b] = forward.C;
+  }
+  track.LogLikelihood = forward.LogLikelihood();
 
   // Backward (Rauch-Tung-Striebel): x_s[b] = x_f[b] + G (x_s[b+1] - x_pred[b+1]),
   // G = P_f[b] F' P_pred[b+1]^-1.
