@@ -49,27 +49,24 @@ void Check(const TBaseband& baseband, const TSignalParams& p) {
 // The digit nearest a point's angle (digit k at 2 pi k / M), by the signs
 // and sizes of its parts rather than its angle: turned on by half a step,
 // the point's sector is the digit, and sectors are bounded by the axes (and,
-// for eight phases, the diagonals).
+// for eight phases, the diagonals). Worked out from the flags without
+// branches: the digits are random, so branches on them were mispredicted
+// half the time.
 int Decide(TSample p, int phases) {
   static const TSample kHalfStep4 = TSample(std::polar(1.0, std::numbers::pi / 4.0));
   static const TSample kHalfStep8 = TSample(std::polar(1.0, std::numbers::pi / 8.0));
-  switch (phases) {
-    case 2:
-      return p.real() >= 0.0f ? 0 : 1;
-    case 4: {
-      const TSample q = p * kHalfStep4;  // sector k of q: digit k
-      const bool up = q.imag() >= 0.0f, right = q.real() >= 0.0f;
-      return up ? (right ? 0 : 1) : (right ? 3 : 2);
-    }
-    default: {
-      const TSample q = p * kHalfStep8;
-      const float x = q.real(), y = q.imag();
-      const bool up = y >= 0.0f, right = x >= 0.0f, steep = std::abs(y) > std::abs(x);
-      // Octants counter-clockwise from the positive real axis.
-      if (up) return right ? (steep ? 1 : 0) : (steep ? 2 : 3);
-      return right ? (steep ? 6 : 7) : (steep ? 5 : 4);
-    }
-  }
+  if (phases == 2) return !(p.real() >= 0.0f);
+  const TSample q = p * (phases == 4 ? kHalfStep4 : kHalfStep8);
+  const float x = q.real(), y = q.imag();
+  // Quadrants counter-clockwise from the positive real axis: 0 up and
+  // right, 1 up and left, 2 down and left, 3 down and right.
+  const int down = !(y >= 0.0f), left = !(x >= 0.0f);
+  const int quadrant = 2 * down + (down ^ left);
+  if (phases == 4) return quadrant;
+  // Octants: the quadrant's first or second half, counter-clockwise; the
+  // steep half comes second in quadrants 0 and 2, first in 1 and 3.
+  const int steep = std::abs(y) > std::abs(x);
+  return 2 * quadrant + (steep ^ (quadrant & 1));
 }
 
 // Moments of the points, for Es/N0 without decisions.
@@ -296,7 +293,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     turn *= turnStep;
     const int digit = Decide(p, m);
     result.Digits[at] = static_cast<char>('0' + digit);
-    const float along = (p * std::conj(ideal[static_cast<std::size_t>(digit)])).real();
+    const TSample ideal1 = ideal[static_cast<std::size_t>(digit)];
+    const float along = p.real() * ideal1.real() + p.imag() * ideal1.imag();  // Re(p conj(ideal))
     gain[at / kGainBlock] += along;
     gainSum += along;
   }
@@ -317,13 +315,15 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
 
   // The digits, the points on the unit circle and the figures of quality.
   int previous = 0;
-  double errorPower = 0.0, allErrorPower = 0.0;
-  TMoments moments, allMoments;
-  std::int64_t locked = 0;
+  // Sums over all symbols, and over those without both lamps (few): the
+  // figures over the lit ones are the difference.
+  double allErrorPower = 0.0, unlitErrorPower = 0.0;
+  TMoments allMoments, unlitMoments;
+  std::int64_t unlit = 0;
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const double g = gainAt(i);
-    const TSample p = g > 0.0 ? points[at] / static_cast<float>(g) : points[at];
+    const TSample p = g > 0.0 ? points[at] * static_cast<float>(1.0 / g) : points[at];
     const int digit = result.Digits[at] - '0';
     const TSample point = ideal[static_cast<std::size_t>(digit)];
     const int shown = options.Differential ? ((digit - previous) % m + m) % m : digit;
@@ -331,15 +331,16 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     result.Digits[at] = static_cast<char>('0' + shown);
 
     const bool carrierLocked = carrier.LockedAt(i);
-    result.CarrierLocked += carrierLocked ? 1 : 0;
-    result.ClockLocked += clockLocked[at] ? 1 : 0;
+    const bool clock = clockLocked[at];
+    result.CarrierLocked += carrierLocked;
+    result.ClockLocked += clock;
     const double e = std::norm(p - point);
     allErrorPower += e;
     allMoments.Add(p);
-    if (carrierLocked && clockLocked[at]) {
-      errorPower += e;
-      moments.Add(p);
-      ++locked;
+    if (!(carrierLocked && clock)) {
+      unlitErrorPower += e;
+      unlitMoments.Add(p);
+      ++unlit;
     }
     if (options.KeepSymbols) {
       TSymbol& s = result.Symbols[at];
@@ -348,13 +349,19 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
       s.PhaseError = std::arg(p * std::conj(point));
       s.Digit = static_cast<char>('0' + shown);
       s.CarrierLocked = carrierLocked;
-      s.ClockLocked = clockLocked[at];
+      s.ClockLocked = clock;
     }
   }
   // Figures over the symbols where both lamps were lit, or over all when none was.
+  const std::int64_t locked = count - unlit;
   const auto n = static_cast<double>(locked > 0 ? locked : count);
-  if (locked == 0) errorPower = allErrorPower, moments = allMoments;
-  result.EvmPercent = 100.0 * std::sqrt(errorPower / n);
+  double errorPower = allErrorPower;
+  TMoments moments = allMoments;
+  if (locked > 0) {
+    errorPower -= unlitErrorPower;
+    moments.M2 -= unlitMoments.M2, moments.M4 -= unlitMoments.M4, moments.Quad -= unlitMoments.Quad;
+  }
+  result.EvmPercent = 100.0 * std::sqrt(std::max(0.0, errorPower) / n);
   if (const auto powers = MomentsPowers(moments, n, m == 2))
     result.Estimate.EsN0dB = 10.0 * std::log10(powers->Signal / powers->Noise);
   if (progress && !progress(1.0)) throw TStopped{};

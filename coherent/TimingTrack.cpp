@@ -90,6 +90,7 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> 
 TTimingTrack::TTimingTrack(TDemodulatorFeed& feed, std::span<const TSample> samples, TMatchedFilter& filter,
                            double samplesPerSymbol, int readingsPerSymbol)
     : SamplesPerSymbol_(samplesPerSymbol),
+      StepsPerSample_(1.0 / (samplesPerSymbol * kSymbolsPerStep)),
       Line_(Track(feed, samples, filter, samplesPerSymbol, readingsPerSymbol)) {}
 
 double TTimingTrack::InstantOf(std::int64_t k) const noexcept {
@@ -136,8 +137,7 @@ std::int64_t TTimingTrack::FirstSymbol() const noexcept {
 double TTimingTrack::RateFactor() const noexcept { return 1.0 / (1.0 - Line_.Frequency() / kSymbolsPerStep); }
 
 bool TTimingTrack::LockedAt(double t) const noexcept {
-  const double symbolTime = t / SamplesPerSymbol_;
-  return Line_.SeenAt(static_cast<std::int64_t>(std::floor(symbolTime / kSymbolsPerStep)));
+  return Line_.SeenAt(static_cast<std::int64_t>(std::floor(t * StepsPerSample_)));
 }
 
 }  // namespace coherent

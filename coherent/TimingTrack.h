@@ -89,6 +89,7 @@ class TTimingTrack {
                           double samplesPerSymbol, int readingsPerSymbol);
 
   double SamplesPerSymbol_;
+  double StepsPerSample_;            // 1 / (SamplesPerSymbol_ kSymbolsPerStep)
   TLineTrack Line_;
 };
 
