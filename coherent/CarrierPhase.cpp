@@ -33,8 +33,9 @@ TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases,
     const double power = std::norm(c);
     if (!(power > 0.0)) continue;
     c *= c;  // z^2
-    if (phases >= 4) c = c * c / power;  // z^4 / |z|^2
-    if (phases == 8) c = c * c / power;  // z^8 / |z|^6
+    const double inverse = 1.0 / power;  // one division, not two per power
+    if (phases >= 4) c = c * c * inverse;  // z^4 / |z|^2
+    if (phases == 8) c = c * c * inverse;  // z^8 / |z|^6
     phasors[i] = std::complex<float>(c);
   }
   const double m = phases;

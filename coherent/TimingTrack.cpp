@@ -1,6 +1,7 @@
 #include "coherent/TimingTrack.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -42,42 +43,57 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> 
   // holds no whole number of turns of w: its mean power is taken out,
   //   sum (p - mean p) w = sum p w - (sum p / count) sum w,
   // or it would leak onto the line.
-  std::complex<double> powerTurned, turnSum;
+  double powerTurnedRe = 0.0, powerTurnedIm = 0.0, turnSumRe = 0.0, turnSumIm = 0.0;
   double power = 0.0;
   int count = 0;
+  auto flush = [&] {
+    const double mean = power / count;
+    phasors.emplace_back(powerTurnedRe - mean * turnSumRe, powerTurnedIm - mean * turnSumIm);
+    powerTurnedRe = powerTurnedIm = turnSumRe = turnSumIm = power = 0.0;
+    count = 0;
+  };
   std::int64_t boundary = 0;  // first reading of the next step
   auto nextBoundary = [&] {
     const double symbols = static_cast<double>(phasors.size() + 1) * kSymbolsPerStep;
     boundary = static_cast<std::int64_t>(std::ceil(symbols / symbolsPerReading));
   };
   nextBoundary();
-  const std::complex<double> turnStep = std::polar(1.0, -kTwoPi * symbolsPerReading);
-  constexpr std::int64_t kBlock = 4096;
+  // w at reading m0 + 64 i + l is base_i * fine[l]: the bases run on
+  // every 64 readings, the products of a base and the table are
+  // independent of each other (one turning phasor multiplied on at every
+  // reading was a chain that set the walk's pace).
+  constexpr std::size_t kFine = 64;
+  std::array<std::complex<double>, kFine> fine;
+  for (std::size_t l = 0; l < kFine; ++l) fine[l] = std::polar(1.0, -kTwoPi * symbolsPerReading * static_cast<double>(l));
+  const std::complex<double> coarse = std::polar(1.0, -kTwoPi * symbolsPerReading * static_cast<double>(kFine));
+  constexpr std::int64_t kBlock = 4096;  // a multiple of kFine
   std::vector<TSample> y(static_cast<std::size_t>(std::min(readings, kBlock)));
   for (std::int64_t m0 = 0; m0 < readings; m0 += kBlock) {
     const auto n = static_cast<std::size_t>(std::min(kBlock, readings - m0));
     feed.ReadyUntil(filter.Locate(static_cast<double>(m0 + static_cast<std::int64_t>(n)) * spacing).Sample);
     filter.ReadGrid(samples, grid, m0, std::span(y).first(n));
-    // The turn afresh at each block, so its rounding never accumulates.
-    std::complex<double> turn =
+    // The base afresh at each block, so its rounding never accumulates.
+    std::complex<double> base =
         std::polar(1.0, -kTwoPi * std::remainder(static_cast<double>(m0) * symbolsPerReading, 1.0));
     for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t l = j % kFine;
+      if (l == 0 && j > 0) base *= coarse;
+      const double wr = base.real() * fine[l].real() - base.imag() * fine[l].imag();
+      const double wi = base.real() * fine[l].imag() + base.imag() * fine[l].real();
       const double p = std::norm(y[j]);
-      powerTurned += p * turn;
+      powerTurnedRe += p * wr;
+      powerTurnedIm += p * wi;
       power += p;
-      turnSum += turn;
+      turnSumRe += wr;
+      turnSumIm += wi;
       ++count;
-      turn *= turnStep;
       if (m0 + static_cast<std::int64_t>(j) + 1 == boundary) {
-        phasors.emplace_back(powerTurned - (power / count) * turnSum);
-        powerTurned = turnSum = 0.0;
-        power = 0.0;
-        count = 0;
+        flush();
         nextBoundary();
       }
     }
   }
-  if (count > 0) phasors.emplace_back(powerTurned - (power / count) * turnSum);
+  if (count > 0) flush();
 
   TLineTrackSettings settings;
   settings.MaxFrequency = kMaxRateError * kSymbolsPerStep;

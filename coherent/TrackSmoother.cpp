@@ -135,7 +135,8 @@ TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& nois
     // P_f F' = [pp+pr  pr; pr+rr  rr]
     const double a11 = f.pp + f.pr, a12 = f.pr, a21 = f.pr + f.rr, a22 = f.rr;
     const double det = q.pp * q.rr - q.pr * q.pr;
-    const double i11 = q.rr / det, i12 = -q.pr / det, i22 = q.pp / det;
+    const double perDet = 1.0 / det;
+    const double i11 = q.rr * perDet, i12 = -q.pr * perDet, i22 = q.pp * perDet;
     const double g11 = a11 * i11 + a12 * i12, g12 = a11 * i12 + a12 * i22;
     const double g21 = a21 * i11 + a22 * i12, g22 = a21 * i12 + a22 * i22;
     const double dp = sp - predP, dr = sr - predR;
