@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace coherent {
 
@@ -26,18 +27,23 @@ constexpr int kMaxBlock = 8192;
 
 TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases, double symbolRate) {
   // z^M / |z|^(M-2) = z^M / (|z|^2)^(M/2 - 1), in double so that no
-  // power of a loud recording's points overflows.
-  std::vector<std::complex<float>> phasors(symbols.size());
-  for (std::size_t i = 0; i < symbols.size(); ++i) {
-    std::complex<double> c(symbols[i]);
-    const double power = std::norm(c);
-    if (!(power > 0.0)) continue;
-    c *= c;  // z^2
-    const double inverse = 1.0 / power;  // one division, not two per power
-    if (phases >= 4) c = c * c * inverse;  // z^4 / |z|^2
-    if (phases == 8) c = c * c * inverse;  // z^8 / |z|^6
-    phasors[i] = std::complex<float>(c);
-  }
+  // power of a loud recording's points overflows; made as the track reads
+  // them rather than held (as many as the symbols, as large as the points).
+  const auto source = [&symbols, phases](std::size_t first, std::span<std::complex<float>> out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      std::complex<double> c(symbols[first + i]);
+      const double power = std::norm(c);
+      if (!(power > 0.0)) {
+        out[i] = 0.0f;
+        continue;
+      }
+      c *= c;  // z^2
+      const double inverse = 1.0 / power;  // one division, not two per power
+      if (phases >= 4) c = c * c * inverse;  // z^4 / |z|^2
+      if (phases == 8) c = c * c * inverse;  // z^8 / |z|^6
+      out[i] = std::complex<float>(c);
+    }
+  };
   const double m = phases;
   TLineTrackSettings settings;
   settings.MaxFrequency =
@@ -47,7 +53,7 @@ TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases,
     settings.Wander.push_back({m * m * level / symbolRate,
                                m * m * radPerSymbolPerHz * radPerSymbolPerHz * level / symbolRate});
   settings.MaxBlock = kMaxBlock;
-  return TLineTrack(phasors, settings);
+  return TLineTrack(source, static_cast<std::int64_t>(symbols.size()), settings);
 }
 
 TCarrierPhase::TCarrierPhase(const std::vector<TSample>& symbols, int phases, double symbolRate)

@@ -38,28 +38,52 @@ struct TBlockSum {
   int Count = 0;
 };
 
-// Adds phasors [start, start + count) turned back by `turn`, which holds
-// exp(-j 2 pi f start) and comes back with exp(-j 2 pi f (start + count));
-// step is exp(-j 2 pi f).
-TBlockSum SumTurned(const std::vector<std::complex<float>>& x, std::int64_t start, int count,
-                    std::complex<double>& turn, std::complex<double> step) {
+// Phasors from the source a chunk at a time, for walks that mostly go
+// forward: the sequence need not be held whole (the carrier's is made from
+// the symbols as it is read).
+class TReader {
+ public:
+  TReader(const TComplexSource& source, std::int64_t size) : Source_(source), Size_(size), Chunk_(kChunk) {}
+  // Phasors [start, start + count), count <= kChunk; valid until the next call.
+  const std::complex<float>* Get(std::int64_t start, std::int64_t count) {
+    if (start < First_ || start + count > First_ + Loaded_) {
+      First_ = start;
+      Loaded_ = std::min<std::int64_t>(kChunk, Size_ - start);
+      Source_(static_cast<std::size_t>(start), std::span(Chunk_).first(static_cast<std::size_t>(Loaded_)));
+    }
+    return Chunk_.data() + (start - First_);
+  }
+  static constexpr std::int64_t kChunk = 65536;
+
+ private:
+  const TComplexSource& Source_;
+  std::int64_t Size_;
+  std::vector<std::complex<float>> Chunk_;
+  std::int64_t First_ = 0, Loaded_ = 0;  // the chunk holds [First_, First_ + Loaded_)
+};
+
+// Adds count phasors from x turned back by `turn`, which holds
+// exp(-j 2 pi f i) for the first and comes back with it for the one after
+// the last; step is exp(-j 2 pi f).
+TBlockSum SumTurned(const std::complex<float>* x, std::int64_t count, std::complex<double>& turn,
+                    std::complex<double> step) {
   TBlockSum s;
-  for (int i = 0; i < count; ++i) {
-    const std::complex<double> v = std::complex<double>(x[static_cast<std::size_t>(start + i)]) * turn;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::complex<double> v = std::complex<double>(x[i]) * turn;
     s.Sum += v;
     s.Power += std::norm(v);
     turn *= step;
   }
-  s.Count = count;
+  s.Count = static_cast<int>(count);
   return s;
 }
 
 // Turns phasors [start, start + count) back by frequency (cycles per step)
 // and sums them. The block's first phasor exactly, then a steady turn:
 // even 65536 products in double drift by far less than the noise.
-TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start, int count, double frequency) {
+TBlockSum SumBlock(TReader& x, std::int64_t start, std::int64_t count, double frequency) {
   std::complex<double> turn = std::polar(1.0, -kTwoPi * std::remainder(frequency * static_cast<double>(start), 1.0));
-  return SumTurned(x, start, count, turn, std::polar(1.0, -kTwoPi * frequency));
+  return SumTurned(x.Get(start, count), count, turn, std::polar(1.0, -kTwoPi * frequency));
 }
 
 // Whether a line stands at a frequency: the phasors turned back by it and
@@ -69,8 +93,7 @@ TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start
 // segments) and grows with the count for a line. Noise searched over B
 // frequencies reaches about 1 + ln(B) / sqrt(K) at most; a line must pass
 // that by kStrengthMargin deviations of the average.
-bool LineStands(const std::vector<std::complex<float>>& x, double frequency, double searchedSpan) {
-  const auto n = static_cast<std::int64_t>(x.size());
+bool LineStands(TReader& x, std::int64_t n, double frequency, double searchedSpan) {
   double sums = 0.0, power = 0.0;
   std::int64_t segments = 0;
   for (std::int64_t start = 0; start < n; start += kStrengthSegment, ++segments) {
@@ -95,8 +118,7 @@ double BlockSnr(double meanSumPower, double meanSpread, int count) {
 // The shortest block length (a power of two within [kMinBlock, maxBlock])
 // whose sums reach the target, from chunks spread over the recording; the
 // best one when none does.
-int ChooseBlock(const std::vector<std::complex<float>>& x, double frequency, const TLineTrackSettings& settings) {
-  const auto n = static_cast<std::int64_t>(x.size());
+int ChooseBlock(TReader& x, std::int64_t n, double frequency, const TLineTrackSettings& settings) {
   const int maxBlock = static_cast<int>(std::clamp<std::int64_t>(n, kMinBlock, settings.MaxBlock));
   int best = kMinBlock;
   double bestSnr = -1.0;
@@ -122,13 +144,13 @@ int ChooseBlock(const std::vector<std::complex<float>>& x, double frequency, con
 
 }  // namespace
 
-TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TLineTrackSettings& settings) {
-  const auto n = static_cast<std::int64_t>(phasors.size());
+TLineTrack::TLineTrack(const TComplexSource& phasors, std::int64_t n, const TLineTrackSettings& settings) {
   if (n == 0) {
     Track_.push_back({});
     Seen_.push_back(false);
     return;
   }
+  TReader reader(phasors, n);
   // The line's frequency: coarse from the averaged spectrum, fine over the
   // whole sequence. Too short a sequence, or no line standing out: none.
   double bin = 0.5;  // cycles per step of one coarse bin
@@ -140,17 +162,14 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
                                            static_cast<std::size_t>(settings.MaxSegment));
     search.MaxSegments = kSearchSegments;
     bin = 1.0 / static_cast<double>(search.FftSize);
-    const auto source = [&](std::size_t first, std::span<std::complex<float>> out) {
-      std::copy_n(phasors.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
-    };
-    const TSpectralLine line = FindSpectralLine(source, static_cast<std::size_t>(n), 1.0, search);
+    const TSpectralLine line = FindSpectralLine(phasors, static_cast<std::size_t>(n), 1.0, search);
     // A weak line (eight phases near 6 dB) scores low on the scatter of a
     // few segments of the spectrum even where the search found it right;
     // summed coherently over the whole recording it stands clear.
-    if (line.Found() || LineStands(phasors, line.FrequencyHz, 2.0 * settings.MaxFrequency))
+    if (line.Found() || LineStands(reader, n, line.FrequencyHz, 2.0 * settings.MaxFrequency))
       Search_ = line.FrequencyHz;
   }
-  Block_ = ChooseBlock(phasors, Search_, settings);
+  Block_ = ChooseBlock(reader, n, Search_, settings);
   PerBlock_ = 1.0 / Block_;
   BlockShift_ = std::countr_zero(static_cast<unsigned>(Block_));
 
@@ -164,7 +183,7 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     const int count = static_cast<int>(std::min<std::int64_t>(Block_, n - b * Block_));
     if ((b * Block_) % kStrengthSegment < Block_)
       turn = std::polar(1.0, -kTwoPi * std::remainder(Search_ * static_cast<double>(b * Block_), 1.0));
-    const TBlockSum s = SumTurned(phasors, b * Block_, count, turn, turnStep);
+    const TBlockSum s = SumTurned(reader.Get(b * Block_, count), count, turn, turnStep);
     const double p = std::norm(s.Sum);
     TTrackStep& step = steps[static_cast<std::size_t>(b)];
     step.Measured = std::arg(s.Sum);

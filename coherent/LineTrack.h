@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "coherent/PowerSpectrum.h"
 #include "coherent/TrackSmoother.h"
 
 namespace coherent {
@@ -39,7 +40,9 @@ struct TLineTrackSettings {
 
 class TLineTrack {
  public:
-  TLineTrack(const std::vector<std::complex<float>>& phasors, const TLineTrackSettings& settings);
+  // The count phasors come from a source (PowerSpectrum.h) as they are
+  // needed: a caller need not hold them all.
+  TLineTrack(const TComplexSource& phasors, std::int64_t count, const TLineTrackSettings& settings);
 
   // The line's phase at a step (fractions allowed), radians, unwrapped.
   double PhaseAt(double step) const noexcept;

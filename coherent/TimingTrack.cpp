@@ -100,7 +100,10 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> 
   settings.MaxBlock = kMaxBlockSteps;
   settings.Wander.push_back({kTwoPi * kTwoPi * kPhaseWanderPerSymbol * kSymbolsPerStep,
                              std::pow(kTwoPi * kSymbolsPerStep, 2.0) * kRateWanderPerSymbol * kSymbolsPerStep});
-  return TLineTrack(phasors, settings);
+  const auto source = [&](std::size_t first, std::span<std::complex<float>> out) {
+    std::copy_n(phasors.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+  };
+  return TLineTrack(source, static_cast<std::int64_t>(phasors.size()), settings);
 }
 
 TTimingTrack::TTimingTrack(TDemodulatorFeed& feed, std::span<const TSample> samples, TMatchedFilter& filter,
