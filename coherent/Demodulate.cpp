@@ -13,6 +13,12 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "coherent/CarrierPhase.h"
 #include "coherent/CoherentReceiver.h"
@@ -180,6 +186,53 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   return end > first ? std::pair{first, end} : all;
 }
 
+// Hands the pages of v's storage past its size back to the system: the
+// vector keeps its capacity, and those pages would read as zeros, but
+// nothing reads them. Where that cannot be done they stay.
+void ReleaseTail(std::vector<TSample>& v) {
+#if defined(__linux__)
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + page - 1) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)v;
+#endif
+}
+
+// Every symbol's matched-filter point, in place of the samples: point j
+// goes to samples[j] once no later reading needs that sample (the readings
+// move on by at least 1.5 samples a symbol, so the points soon catch up
+// with a short queue). Calls each(t) with each symbol's instant in turn.
+// Returns the points in the samples' own storage (of which they fill two
+// thirds at most).
+template <class TEach>
+std::vector<TSample> ReadSymbols(std::vector<TSample>& samples, TMatchedFilter& filter, const TTimingTrack& timing,
+                                 std::int64_t first, TDemodulatorFeed& feed, TEach&& each) {
+  const std::span<const TSample> series(samples);
+  const double lastInstant = static_cast<double>(samples.size() - 1);
+  std::vector<TSample> queue;  // points [written, count), from queue[head]
+  std::size_t head = 0;
+  std::size_t count = 0, written = 0;
+  for (TTimingTrack::TWalk walk(timing, first);;) {
+    const double t = walk.Next();
+    if (t > lastInstant) break;
+    const TMatchedFilter::TFine at = filter.Locate(t);
+    feed.ReadyUntil(at.Sample);
+    queue.push_back(filter.Read(series, at));
+    ++count;
+    each(t);
+    // This reading's window starts here, and every later one after it.
+    const std::int64_t needed = at.Sample - filter.TapsPerBranch() + 1;
+    for (; written < count && static_cast<std::int64_t>(written) < needed; ++written) samples[written] = queue[head++];
+    if (head == queue.size()) queue.clear(), head = 0;
+  }
+  if (count > samples.size()) samples.resize(count);  // not at 1.5 samples a symbol or more; for safety
+  for (; written < count; ++written) samples[written] = queue[head++];
+  samples.resize(count);
+  return std::move(samples);
+}
+
 }  // namespace
 
 TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate,
@@ -203,28 +256,19 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
 
   // Every symbol's matched-filter point, its clock lamp and its input position.
   TDemodulatorFeed symbolFeed(baseband.Samples, baseband.SampleRate, 0.0, progress, kClockDone, kSymbolsDone);
-  const double lastInstant = static_cast<double>(baseband.Samples.size() - 1);
   const double inputPerSample = baseband.InputRate / baseband.SampleRate;
-  std::vector<TSample> points;
   std::vector<bool> clockLocked;
-  points.reserve(static_cast<std::size_t>(lastInstant / samplesPerSymbol) + 2);
   const std::int64_t first = timing.FirstSymbol();
   double firstInstant = timing.InstantOf(first);
-  for (TTimingTrack::TWalk walk(timing, first);;) {
-    const double t = walk.Next();
-    if (t > lastInstant) break;
-    const TMatchedFilter::TFine at = filter.Locate(t);
-    symbolFeed.ReadyUntil(at.Sample);
-    points.push_back(filter.Read(samples, at));
+  // The points take the samples' place as the walk leaves them behind.
+  std::vector<TSample> points = ReadSymbols(baseband.Samples, filter, timing, first, symbolFeed, [&](double t) {
     clockLocked.push_back(timing.LockedAt(t));
     if (options.KeepSymbols) {
       TSymbol s;
       s.SamplePos = std::llround(t * inputPerSample + baseband.DelayInput);
       result.Symbols.push_back(s);
     }
-  }
-  // Both walks are done: the samples go before the per-symbol arrays grow.
-  std::vector<TSample>().swap(baseband.Samples);
+  });
 
   // Leading and trailing stretches without the signal give no digits.
   // Named copies, not a structured binding: lambdas may not capture those in
@@ -242,6 +286,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     keep(result.Symbols);
     firstInstant = timing.InstantOf(first + static_cast<std::int64_t>(from));
   }
+  // The samples are done with: what the points do not fill goes back.
+  ReleaseTail(points);
   const std::int64_t count = static_cast<std::int64_t>(points.size());
   const double symbolRate = params.SymbolRate * timing.RateFactor();
   result.Estimate.Params.SymbolRate = symbolRate;
