@@ -31,17 +31,22 @@ TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases,
   // them rather than held (as many as the symbols, as large as the points).
   const auto source = [&symbols, phases](std::size_t first, std::span<std::complex<float>> out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
-      std::complex<double> c(symbols[first + i]);
-      const double power = std::norm(c);
+      // In real arithmetic: std::complex's product checks every result for
+      // NaN, which made this a tenth of the second pass.
+      const double x = symbols[first + i].real(), y = symbols[first + i].imag();
+      const double power = x * x + y * y;
       if (!(power > 0.0)) {
         out[i] = 0.0f;
         continue;
       }
-      c *= c;  // z^2
-      const double inverse = 1.0 / power;  // one division, not two per power
-      if (phases >= 4) c = c * c * inverse;  // z^4 / |z|^2
-      if (phases == 8) c = c * c * inverse;  // z^8 / |z|^6
-      out[i] = std::complex<float>(c);
+      double re = x * x - y * y, im = 2.0 * x * y;  // z^2
+      const double inverse = 1.0 / power;
+      for (int k = 2; k < phases; k *= 2) {  // z^4 / |z|^2, then z^8 / |z|^6
+        const double r = (re * re - im * im) * inverse;
+        im = 2.0 * re * im * inverse;
+        re = r;
+      }
+      out[i] = {static_cast<float>(re), static_cast<float>(im)};
     }
   };
   const double m = phases;

@@ -312,7 +312,7 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const std::int64_t gainBlocks = (count + kGainBlock - 1) / kGainBlock;
   std::vector<double> gain(static_cast<std::size_t>(gainBlocks), 0.0);
   result.Digits.resize(static_cast<std::size_t>(count));  // the decided digits first, shown ones below
-  double gainSum = 0.0;
+  double gainSum = 0.0, blockGain = 0.0;
   std::int64_t pieceEnd = 0;                 // the carrier phase runs straight up to here
   std::int64_t exactAt = 0;                  // the turn is set afresh from the phase at the first piece from here
   std::complex<double> turn, turnStep;       // e^(-j phase) at the symbol, and its change per symbol
@@ -340,9 +340,14 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     const int digit = Decide(p, m);
     result.Digits[at] = static_cast<char>('0' + digit);
     const TSample ideal1 = ideal[static_cast<std::size_t>(digit)];
-    const float along = p.real() * ideal1.real() + p.imag() * ideal1.imag();  // Re(p conj(ideal))
-    gain[at / kGainBlock] += along;
-    gainSum += along;
+    blockGain += p.real() * ideal1.real() + p.imag() * ideal1.imag();  // Re(p conj(ideal))
+    // Summed in a local, not in the array: a sum through memory waits on
+    // its own store every symbol.
+    if ((i + 1) % kGainBlock == 0 || i + 1 == count) {
+      gain[at / kGainBlock] = blockGain;
+      gainSum += blockGain;
+      blockGain = 0.0;
+    }
   }
   const double meanGain = gainSum / static_cast<double>(count);
   for (std::int64_t b = 0; b < gainBlocks; ++b) {

@@ -44,11 +44,12 @@ struct TBlockSum {
 class TReader {
  public:
   TReader(const TComplexSource& source, std::int64_t size) : Source_(source), Size_(size), Chunk_(kChunk) {}
-  // Phasors [start, start + count), count <= kChunk; valid until the next call.
-  const std::complex<float>* Get(std::int64_t start, std::int64_t count) {
+  // Phasors [start, start + count), count <= kChunk; valid until the next
+  // call. A walk forward reads a whole chunk ahead, a sample just those.
+  const std::complex<float>* Get(std::int64_t start, std::int64_t count, bool ahead = true) {
     if (start < First_ || start + count > First_ + Loaded_) {
       First_ = start;
-      Loaded_ = std::min<std::int64_t>(kChunk, Size_ - start);
+      Loaded_ = std::min<std::int64_t>(ahead ? kChunk : count, Size_ - start);
       Source_(static_cast<std::size_t>(start), std::span(Chunk_).first(static_cast<std::size_t>(Loaded_)));
     }
     return Chunk_.data() + (start - First_);
@@ -81,9 +82,9 @@ TBlockSum SumTurned(const std::complex<float>* x, std::int64_t count, std::compl
 // Turns phasors [start, start + count) back by frequency (cycles per step)
 // and sums them. The block's first phasor exactly, then a steady turn:
 // even 65536 products in double drift by far less than the noise.
-TBlockSum SumBlock(TReader& x, std::int64_t start, std::int64_t count, double frequency) {
+TBlockSum SumBlock(TReader& x, std::int64_t start, std::int64_t count, double frequency, bool ahead = true) {
   std::complex<double> turn = std::polar(1.0, -kTwoPi * std::remainder(frequency * static_cast<double>(start), 1.0));
-  return SumTurned(x.Get(start, count), count, turn, std::polar(1.0, -kTwoPi * frequency));
+  return SumTurned(x.Get(start, count, ahead), count, turn, std::polar(1.0, -kTwoPi * frequency));
 }
 
 // Whether a line stands at a frequency: the phasors turned back by it and
@@ -129,7 +130,7 @@ int ChooseBlock(TReader& x, std::int64_t n, double frequency, const TLineTrackSe
     double sumPower = 0.0, spread = 0.0;
     int used = 0;
     for (std::int64_t b = 0; b < blocks; b += stride) {
-      const TBlockSum s = SumBlock(x, b * g, g, frequency);
+      const TBlockSum s = SumBlock(x, b * g, g, frequency, false);
       const double p = std::norm(s.Sum);
       sumPower += p;
       spread += s.Power - p / g;
@@ -210,7 +211,8 @@ TLineTrack::TLineTrack(const TComplexSource& phasors, std::int64_t n, const TLin
     return noise;
   };
   // The levels are weighed by likelihood alone, all in one pass (the wide
-  // start for each too, though only the likeliest's counts); only the
+  // start for each too, though only the likeliest's counts: the passes run
+  // side by side, so that costs less than a pass of its own); only the
   // chosen one is smoothed.
   std::vector<TTrackNoise> noises;
   for (const auto& level : levels) noises.push_back(noiseOf(level, bin));
