@@ -1,6 +1,7 @@
 #include "coherent/CarrierPhase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -19,6 +20,11 @@ constexpr double kMaxResidualHz = 0.5;
 // oscillator to a drifting one: its phase and its frequency both random
 // walks, of rad^2 and Hz^2 per second (the same number for both).
 constexpr double kWanderLevels[] = {1e-6, 1e-4, 1e-2, 1.0};
+// Blocks of at least 5 ms: the phase of an oscillator wanders with time,
+// not with symbols, and shorter blocks follow nothing that blocks of 8
+// symbols at 200 Bd (40 ms) miss; at 2400 Bd a block of 8 symbols was 3 ms,
+// and the blocks' smoothing half the carrier's time.
+constexpr double kMinBlockSeconds = 0.005;
 // Blocks of up to 8192 symbols: eight phases at 6 dB need about 4000 for
 // their M-th power line to stand clear.
 constexpr int kMaxBlock = 8192;
@@ -58,6 +64,7 @@ TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases,
     settings.Wander.push_back({m * m * level / symbolRate,
                                m * m * radPerSymbolPerHz * radPerSymbolPerHz * level / symbolRate});
   settings.MaxBlock = kMaxBlock;
+  settings.MinBlock = std::max(8, static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::ceil(kMinBlockSeconds * symbolRate)))));
   return TLineTrack(source, static_cast<std::int64_t>(symbols.size()), settings);
 }
 

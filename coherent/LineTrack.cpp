@@ -116,14 +116,15 @@ double BlockSnr(double meanSumPower, double meanSpread, int count) {
   return noise > 0.0 ? (meanSumPower - noise) / noise : 0.0;
 }
 
-// The shortest block length (a power of two within [kMinBlock, maxBlock])
-// whose sums reach the target, from chunks spread over the recording; the
-// best one when none does.
+// The shortest block length (a power of two within [MinBlock, maxBlock],
+// and kMinBlock at least) whose sums reach the target, from chunks spread
+// over the recording; the best one when none does.
 int ChooseBlock(TReader& x, std::int64_t n, double frequency, const TLineTrackSettings& settings) {
   const int maxBlock = static_cast<int>(std::clamp<std::int64_t>(n, kMinBlock, settings.MaxBlock));
-  int best = kMinBlock;
+  const int minBlock = std::max(kMinBlock, settings.MinBlock);
+  int best = minBlock;
   double bestSnr = -1.0;
-  for (int g = kMinBlock; g <= maxBlock; g *= 2) {
+  for (int g = minBlock; g <= maxBlock; g *= 2) {
     const std::int64_t blocks = n / g;
     if (blocks == 0) break;
     const std::int64_t stride = std::max<std::int64_t>(1, blocks / kSampleChunks);

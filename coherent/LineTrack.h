@@ -29,6 +29,7 @@ namespace coherent {
 struct TLineTrackSettings {
   double MaxFrequency = 0.5;    // cycles per step searched for the line, 0..0.5
   int MaxSegment = 65536;       // steps per segment of the coarse spectrum (a power of two)
+  int MinBlock = 8;             // steps per block at least (a power of two; 8 or more)
   int MaxBlock = 1024;          // steps per block at most (a power of two)
   double TargetBlockSnr = 8.0;  // the shortest block whose line stands this far above its noise
   struct TWander {
