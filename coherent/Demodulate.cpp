@@ -6,6 +6,7 @@
 //      rotation, the gain, the decisions, the quality figures.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -214,16 +215,29 @@ std::vector<TSample> ReadSymbols(std::vector<TSample>& samples, TMatchedFilter& 
   std::vector<TSample> queue;  // points [written, count), from queue[head]
   std::size_t head = 0;
   std::size_t count = 0, written = 0;
-  for (TTimingTrack::TWalk walk(timing, first);;) {
-    const double t = walk.Next();
-    if (t > lastInstant) break;
-    const TMatchedFilter::TFine at = filter.Locate(t);
-    feed.ReadyUntil(at.Sample);
-    queue.push_back(filter.Read(series, at));
-    ++count;
-    each(t);
-    // This reading's window starts here, and every later one after it.
-    const std::int64_t needed = at.Sample - filter.TapsPerBranch() + 1;
+  // In batches: first the instants, then the readings one after another,
+  // which do not wait on each other (one reading per instant in turn left
+  // each reading's sums waiting on the last: a third slower).
+  constexpr std::size_t kBatch = 64;
+  std::array<TMatchedFilter::TFine, kBatch> batch;
+  TTimingTrack::TWalk walk(timing, first);
+  for (bool more = true; more;) {
+    std::size_t n = 0;
+    while (n < kBatch) {
+      const double t = walk.Next();
+      if (t > lastInstant) {
+        more = false;
+        break;
+      }
+      batch[n++] = filter.Locate(t);
+      each(t);
+    }
+    if (n == 0) break;
+    feed.ReadyUntil(batch[n - 1].Sample);
+    for (std::size_t j = 0; j < n; ++j) queue.push_back(filter.Read(series, batch[j]));
+    count += n;
+    // The last reading's window starts here, and every later one after it.
+    const std::int64_t needed = batch[n - 1].Sample - filter.TapsPerBranch() + 1;
     for (; written < count && static_cast<std::int64_t>(written) < needed; ++written) samples[written] = queue[head++];
     if (head == queue.size()) queue.clear(), head = 0;
   }
