@@ -68,13 +68,35 @@ class TReader {
 // the last; step is exp(-j 2 pi f).
 TBlockSum SumTurned(const std::complex<float>* x, std::int64_t count, std::complex<double>& turn,
                     std::complex<double> step) {
-  TBlockSum s;
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::complex<double> v = std::complex<double>(x[i]) * turn;
-    s.Sum += v;
-    s.Power += std::norm(v);
-    turn *= step;
+  // In real arithmetic (std::complex's product checks each result for
+  // NaN), and two turns a step apart, each stepping twice: one turn
+  // multiplied on at every phasor was a chain the sums waited on.
+  const double sr = step.real(), si = step.imag();
+  const double s2r = sr * sr - si * si, s2i = 2.0 * sr * si;  // step^2
+  double ar = turn.real(), ai = turn.imag();                    // turn at even phasors
+  double br = ar * sr - ai * si, bi = ar * si + ai * sr;        // and at odd ones
+  double sumRe = 0.0, sumIm = 0.0, power = 0.0;
+  std::int64_t i = 0;
+  const auto add = [&](std::complex<float> c, double tr, double ti) {
+    const double vr = c.real() * tr - c.imag() * ti, vi = c.real() * ti + c.imag() * tr;
+    sumRe += vr, sumIm += vi;
+    power += vr * vr + vi * vi;
+  };
+  for (; i + 1 < count; i += 2) {
+    add(x[i], ar, ai);
+    add(x[i + 1], br, bi);
+    const double a = ar * s2r - ai * s2i, b = br * s2r - bi * s2i;
+    ai = ar * s2i + ai * s2r, bi = br * s2i + bi * s2r;
+    ar = a, br = b;
   }
+  if (i < count) {  // an odd count: the last on the even turn, the odd one next
+    add(x[i], ar, ai);
+    ar = br, ai = bi;
+  }
+  turn = {ar, ai};
+  TBlockSum s;
+  s.Sum = {sumRe, sumIm};
+  s.Power = power;
   s.Count = static_cast<int>(count);
   return s;
 }
@@ -284,13 +306,6 @@ TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
   const std::int64_t end = std::isinf(segment.Until) ? std::numeric_limits<std::int64_t>::max()
                                                      : static_cast<std::int64_t>(std::ceil(segment.Until));
   return {segment.Slope, end};
-}
-
-bool TLineTrack::SeenAt(std::int64_t step) const noexcept {
-  // Block_ is a power of two: a shift for the division (floor for a
-  // negative step, which the clamp makes 0 either way).
-  const auto b = std::clamp<std::int64_t>(step >> BlockShift_, 0, static_cast<std::int64_t>(Seen_.size()) - 1);
-  return Seen_[static_cast<std::size_t>(b)];
 }
 
 }  // namespace coherent

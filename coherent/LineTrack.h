@@ -17,6 +17,7 @@
 //      a drifting one a track that can follow it).
 // PhaseAt then gives the line's phase at any step, turns included.
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <vector>
@@ -65,7 +66,12 @@ class TLineTrack {
   // The block holding a step: whether its own phase stood clear of the noise
   // and agreed with the smoothed track (within three of its deviations, or
   // an eighth of a turn).
-  bool SeenAt(std::int64_t step) const noexcept;
+  bool SeenAt(std::int64_t step) const noexcept {
+    // Block_ is a power of two: a shift for the division (floor for a
+    // negative step, which the clamp makes 0 either way).
+    const auto b = std::clamp<std::int64_t>(step >> BlockShift_, 0, static_cast<std::int64_t>(Seen_.size()) - 1);
+    return Seen_[static_cast<std::size_t>(b)];
+  }
 
   double Frequency() const noexcept { return Frequency_; }   // cycles per step, mean over the recording
   // Informative blocks whose phase the track overruled by more than a
