@@ -23,7 +23,13 @@ TDemodulatorFeed::TDemodulatorFeed(std::vector<TSample>& samples, double sampleR
       Progress_(progress),
       From_(progressFrom),
       To_(progressTo),
-      Step_(std::polar(1.0, -2.0 * std::numbers::pi * CyclesPerSample_)) {}
+      Coarse_(std::polar(1.0, -2.0 * std::numbers::pi * CyclesPerSample_ * static_cast<double>(kFine))) {
+  for (std::size_t l = 0; l < kFine; ++l) {
+    const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi * CyclesPerSample_ * static_cast<double>(l));
+    FineRe_[l] = static_cast<float>(w.real());
+    FineIm_[l] = static_cast<float>(w.imag());
+  }
+}
 
 void TDemodulatorFeed::Advance(std::int64_t latest) {
   const std::int64_t size = Size();
@@ -32,11 +38,22 @@ void TDemodulatorFeed::Advance(std::int64_t latest) {
       throw TStopped{};
     const std::int64_t end = std::min(size, Ready_ + kBlock);
     if (CyclesPerSample_ != 0.0) {
+      // Sample Ready_ + 64 i + l turns by base_i Fine_[l]: the base moves on
+      // every 64 samples, and the products within a run do not wait on each
+      // other (one phasor multiplied on at every sample was a chain that
+      // set the pace, a fifth of the clock's walk).
       const double angle = -2.0 * std::numbers::pi * std::remainder(CyclesPerSample_ * static_cast<double>(Ready_), 1.0);
-      TSample turn(std::polar(1.0, angle));
-      for (std::int64_t n = Ready_; n < end; ++n) {
-        Samples_[static_cast<std::size_t>(n)] *= turn;
-        turn *= Step_;  // in float: a few thousand steps drift by far less than the noise
+      std::complex<double> base = std::polar(1.0, angle);
+      for (std::int64_t n = Ready_; n < end; n += kFine) {
+        const float br = static_cast<float>(base.real()), bi = static_cast<float>(base.imag());
+        TSample* x = Samples_.data() + n;
+        const auto run = static_cast<std::size_t>(std::min<std::int64_t>(kFine, end - n));
+        for (std::size_t l = 0; l < run; ++l) {
+          const float tr = br * FineRe_[l] - bi * FineIm_[l], ti = br * FineIm_[l] + bi * FineRe_[l];
+          const float xr = x[l].real(), xi = x[l].imag();
+          x[l] = {xr * tr - xi * ti, xr * ti + xi * tr};
+        }
+        base *= Coarse_;
       }
     }
     Ready_ = end;

@@ -5,6 +5,8 @@
 // carrier offset the first pass left (on the first walk; the second passes
 // an offset of 0), reports progress and honours a stop request.
 
+#include <array>
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +38,9 @@ class TDemodulatorFeed {
   const TProgress& Progress_;
   double From_, To_;                 // progress range of this walk
   std::int64_t Ready_ = 0;           // samples before this index are ready
-  TSample Step_{1.0f, 0.0f};         // the turn from one sample to the next
+  static constexpr std::size_t kFine = 64;
+  std::array<float, kFine> FineRe_{}, FineIm_{};  // the turn over l samples, l < kFine
+  std::complex<double> Coarse_;      // the turn over kFine samples
 };
 
 }  // namespace coherent
