@@ -133,18 +133,28 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   const std::size_t blocks = n / kBlock;
   const std::pair<std::size_t, std::size_t> all{0, n};
   if (blocks < 8) return all;
-  std::vector<std::pair<double, std::size_t>> power(blocks);
+  // Each block's sum of |z|^2 (in float within the block: 16 terms).
+  std::vector<double> power(blocks);
   for (std::size_t b = 0; b < blocks; ++b) {
-    double sum = 0.0;
+    float sum = 0.0f;
     for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) sum += std::norm(points[i]);
-    power[b] = {sum, b};
+    power[b] = sum;
   }
+  // The strongest quarter: the blocks above the quarter's weakest power (and
+  // as many as it takes at that power), in one sweep through the points in
+  // order; jumping from block to block in order of power missed the cache.
   const std::size_t strongest = blocks / 4;
-  std::nth_element(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(strongest), power.end(),
+  std::vector<double> order(power);
+  std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(strongest - 1), order.end(),
                    std::greater<>());
+  const double weakest = order[strongest - 1];
+  std::size_t ties = strongest - static_cast<std::size_t>(std::count_if(power.begin(), power.end(),
+                                                                          [&](double p) { return p > weakest; }));
   TMoments moments;
-  for (std::size_t k = 0; k < strongest; ++k)
-    for (std::size_t i = power[k].second * kBlock; i < (power[k].second + 1) * kBlock; ++i) moments.Add(points[i]);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (!(power[b] > weakest || (power[b] == weakest && ties > 0 && ties--))) continue;
+    for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) moments.Add(points[i]);
+  }
   const auto powers = MomentsPowers(moments, static_cast<double>(strongest * kBlock), false);
   if (!powers) return all;
 
@@ -155,9 +165,13 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   const TActivity activity = FindActivity(points, blockRate, symbolRate, powers->Noise);
   if (activity.End <= activity.First) return all;
 
+  // Mean power over [from, to): whole blocks from their sums.
   auto meanPower = [&](std::size_t from, std::size_t to) {
     double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i) sum += std::norm(points[i]);
+    std::size_t i = from;
+    for (; i < to && i % kBlock != 0; ++i) sum += std::norm(points[i]);
+    for (; i + kBlock <= to; i += kBlock) sum += power[i / kBlock];
+    for (; i < to; ++i) sum += std::norm(points[i]);
     return sum / static_cast<double>(std::max<std::size_t>(1, to - from));
   };
   const std::size_t outside = n - (activity.End - activity.First);
