@@ -362,9 +362,12 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
       turnStep = std::polar(1.0, -piece.Slope);
       pieceEnd = piece.End;
     }
+    // In real arithmetic: std::complex's products check each result for NaN.
     TSample& p = points[at];
-    p *= TSample(turn);
-    turn *= turnStep;
+    const float cr = static_cast<float>(turn.real()), ci = static_cast<float>(turn.imag());
+    p = {p.real() * cr - p.imag() * ci, p.real() * ci + p.imag() * cr};
+    turn = {turn.real() * turnStep.real() - turn.imag() * turnStep.imag(),
+            turn.real() * turnStep.imag() + turn.imag() * turnStep.real()};
     const int digit = Decide(p, m);
     result.Digits[at] = static_cast<char>('0' + digit);
     const TSample ideal1 = ideal[static_cast<std::size_t>(digit)];
