@@ -1,8 +1,11 @@
 #include "coherent/TimingTrack.h"
 
+#include "coherent/LaneDot.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace coherent {
@@ -45,9 +48,9 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> 
   // or it would leak onto the line.
   double powerTurnedRe = 0.0, powerTurnedIm = 0.0, turnSumRe = 0.0, turnSumIm = 0.0;
   double power = 0.0;
-  int count = 0;
+  std::int64_t count = 0;
   auto flush = [&] {
-    const double mean = power / count;
+    const double mean = power / static_cast<double>(count);
     phasors.emplace_back(powerTurnedRe - mean * turnSumRe, powerTurnedIm - mean * turnSumIm);
     powerTurnedRe = powerTurnedIm = turnSumRe = turnSumIm = power = 0.0;
     count = 0;
@@ -61,33 +64,61 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> 
   // w at reading m0 + 64 i + l is base_i * fine[l]: the bases run on
   // every 64 readings, the products of a base and the table are
   // independent of each other (one turning phasor multiplied on at every
-  // reading was a chain that set the walk's pace).
+  // reading was a chain that set the walk's pace). In float, as the
+  // readings' powers: a step's sums have a dozen terms or so.
   constexpr std::size_t kFine = 64;
-  std::array<std::complex<double>, kFine> fine;
-  for (std::size_t l = 0; l < kFine; ++l) fine[l] = std::polar(1.0, -kTwoPi * symbolsPerReading * static_cast<double>(l));
+  std::array<float, kFine> fineRe, fineIm;
+  for (std::size_t l = 0; l < kFine; ++l) {
+    const std::complex<double> w = std::polar(1.0, -kTwoPi * symbolsPerReading * static_cast<double>(l));
+    fineRe[l] = static_cast<float>(w.real());
+    fineIm[l] = static_cast<float>(w.imag());
+  }
   const std::complex<double> coarse = std::polar(1.0, -kTwoPi * symbolsPerReading * static_cast<double>(kFine));
   constexpr std::int64_t kBlock = 4096;  // a multiple of kFine
-  std::vector<TSample> y(static_cast<std::size_t>(std::min(readings, kBlock)));
+  const auto size = static_cast<std::size_t>(std::min(readings, kBlock));
+  std::vector<TSample> y(size);
+  std::vector<float> p(size), wRe(size), wIm(size);
   for (std::int64_t m0 = 0; m0 < readings; m0 += kBlock) {
     const auto n = static_cast<std::size_t>(std::min(kBlock, readings - m0));
     feed.ReadyUntil(filter.Locate(static_cast<double>(m0 + static_cast<std::int64_t>(n)) * spacing).Sample);
     filter.ReadGrid(samples, grid, m0, std::span(y).first(n));
+    for (std::size_t j = 0; j < n; ++j) p[j] = std::norm(y[j]);
     // The base afresh at each block, so its rounding never accumulates.
     std::complex<double> base =
         std::polar(1.0, -kTwoPi * std::remainder(static_cast<double>(m0) * symbolsPerReading, 1.0));
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t l = j % kFine;
-      if (l == 0 && j > 0) base *= coarse;
-      const double wr = base.real() * fine[l].real() - base.imag() * fine[l].imag();
-      const double wi = base.real() * fine[l].imag() + base.imag() * fine[l].real();
-      const double p = std::norm(y[j]);
-      powerTurnedRe += p * wr;
-      powerTurnedIm += p * wi;
-      power += p;
-      turnSumRe += wr;
-      turnSumIm += wi;
-      ++count;
-      if (m0 + static_cast<std::int64_t>(j) + 1 == boundary) {
+    for (std::size_t j0 = 0; j0 < n; j0 += kFine, base *= coarse) {
+      const float br = static_cast<float>(base.real()), bi = static_cast<float>(base.imag());
+      for (std::size_t l = 0; l < kFine && j0 + l < n; ++l) {
+        wRe[j0 + l] = br * fineRe[l] - bi * fineIm[l];
+        wIm[j0 + l] = br * fineIm[l] + bi * fineRe[l];
+      }
+    }
+    // The sums step by step, four readings at a time.
+    for (std::size_t from = 0; from < n;) {
+      const std::size_t to = std::min<std::size_t>(n, static_cast<std::size_t>(boundary - m0));
+      TQuad pwr = {}, pwi = {}, pp = {}, ww = {}, wi = {};
+      std::size_t j = from;
+      for (; j + 4 <= to; j += 4) {
+        TQuad a, c, d;
+        std::memcpy(&a, &p[j], sizeof a);
+        std::memcpy(&c, &wRe[j], sizeof c);
+        std::memcpy(&d, &wIm[j], sizeof d);
+        pwr += a * c;
+        pwi += a * d;
+        pp += a;
+        ww += c;
+        wi += d;
+      }
+      const auto total = [](TQuad q) { return static_cast<double>((q[0] + q[1]) + (q[2] + q[3])); };
+      powerTurnedRe += total(pwr), powerTurnedIm += total(pwi), power += total(pp);
+      turnSumRe += total(ww), turnSumIm += total(wi);
+      for (; j < to; ++j) {
+        powerTurnedRe += p[j] * wRe[j], powerTurnedIm += p[j] * wIm[j], power += p[j];
+        turnSumRe += wRe[j], turnSumIm += wIm[j];
+      }
+      count += static_cast<std::int64_t>(to - from);
+      from = to;
+      if (m0 + static_cast<std::int64_t>(to) == boundary) {
         flush();
         nextBoundary();
       }
