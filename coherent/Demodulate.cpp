@@ -1,7 +1,9 @@
 // The second pass: matched filter, symbol clock, carrier phase, decisions.
 //
-//   1. walk the baseband once for the symbol clock (TTimingTrack);
-//   2. walk it again, reading the matched filter at every symbol's instant;
+//   1. walk the baseband once for the symbol clock (TTimingTrack), turning
+//      it in place by what the first pass left of the carrier;
+//   2. walk it again, reading the matched filter at every symbol's instant,
+//      the points taking the place of the samples left behind;
 //   3. the carrier phase over all those points (TCarrierPhase), the
 //      rotation, the gain, the decisions, the quality figures.
 
