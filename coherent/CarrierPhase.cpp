@@ -37,8 +37,7 @@ TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases,
   // them rather than held (as many as the symbols, as large as the points).
   const auto source = [&symbols, phases](std::size_t first, std::span<std::complex<float>> out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
-      // In real arithmetic: std::complex's product checks every result for
-      // NaN, which made this a tenth of the second pass.
+      // In real arithmetic: std::complex's product checks every result for NaN.
       const double x = symbols[first + i].real(), y = symbols[first + i].imag();
       const double power = x * x + y * y;
       if (!(power > 0.0)) {

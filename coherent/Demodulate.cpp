@@ -233,7 +233,7 @@ std::vector<TSample> ReadSymbols(std::vector<TSample>& samples, TMatchedFilter& 
   std::size_t count = 0, written = 0;
   // In batches: first the instants, then the readings one after another,
   // which do not wait on each other (one reading per instant in turn left
-  // each reading's sums waiting on the last: a third slower).
+  // each reading's sums waiting on the last: the walk a quarter slower).
   constexpr std::size_t kBatch = 64;
   std::array<TMatchedFilter::TFine, kBatch> batch;
   TTimingTrack::TWalk walk(timing, first);
@@ -355,8 +355,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
       // half a symbol of the old slope where the new one was due. Those
       // errors cancel in pairs down the run (it ends less than a slope's
       // change away from the true phase), and each fresh start costs a sine,
-      // a cosine and a remainder: with short pieces, per piece, they were
-      // half the time of this loop.
+      // a cosine and a remainder: per piece of 8 symbols, they added a
+      // seventh to this loop.
       if (i >= exactAt) {
         turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
         exactAt = i + kExactEvery;

@@ -40,8 +40,8 @@ void TDemodulatorFeed::Advance(std::int64_t latest) {
     if (CyclesPerSample_ != 0.0) {
       // Sample Ready_ + 64 i + l turns by base_i Fine_[l]: the base moves on
       // every 64 samples, and the products within a run do not wait on each
-      // other (one phasor multiplied on at every sample was a chain that
-      // set the pace, a fifth of the clock's walk).
+      // other (one phasor multiplied on at every sample is a chain that
+      // sets the pace).
       const double angle = -2.0 * std::numbers::pi * std::remainder(CyclesPerSample_ * static_cast<double>(Ready_), 1.0);
       std::complex<double> base = std::polar(1.0, angle);
       for (std::int64_t n = Ready_; n < end; n += kFine) {

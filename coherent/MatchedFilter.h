@@ -27,7 +27,7 @@
 // eight lanes (LaneDot.h): a read takes about 60 % of the time of
 // liquid-dsp's firpfb_crcf push and execute as Debian builds it (no SIMD),
 // measured with 56 taps per branch, and reading in place saves the push
-// (the second pass's clock walk 2.5 times faster than through a history).
+// (the second pass 13 % faster at 2400 Bd than through a history).
 
 #include <cmath>
 #include <complex>
@@ -54,8 +54,8 @@ class TMatchedFilter {
   };
   TFine Locate(double t) const noexcept {
     // Whole numbers in doubles: the sample is floor(fine / Branches_),
-    // found by a product and a check of it rather than a division (which
-    // alone took a tenth of the symbols' walk).
+    // found by a product and a check of it rather than a division (slow,
+    // and every reading needs this).
     const double fine = std::floor((t + Delay_) * Branches_ + 0.5);
     double sample = std::floor(fine * PerBranch_);
     if (sample * Branches_ > fine)
@@ -66,9 +66,7 @@ class TMatchedFilter {
   }
   // Output of branch at.Branch over the series x with at.Sample its latest
   // sample (any index: x is taken as zero outside itself).
-  // Inline: the caller takes the parts from registers (returned from a
-  // call, the value went through memory and stalled the reload: a third
-  // of the read's time).
+  // Inline: the walks read millions of instants.
   TSample Read(std::span<const TSample> x, TFine at) noexcept {
     const std::size_t width = 2 * static_cast<std::size_t>(TapsPerBranch_);
     // std::complex<float> is laid out as two floats, real first, so the

@@ -55,7 +55,7 @@ class TForward {
     LogLikelihood_ -= 0.5 * innovation * innovation / total;
     // The sum of log(2 pi total) as the log of a product, moved into the
     // sum whenever it strays far from 1 (long before it could leave the
-    // range of a double): a logarithm per step was a third of the pass.
+    // range of a double): a logarithm per step was nearly half the pass.
     Product_ *= kTwoPi * total;
     if (!(Product_ > 1e-100 && Product_ < 1e100)) TakeOut();
     const double kp = C.pp / total, kr = C.pr / total;
