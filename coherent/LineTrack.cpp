@@ -21,7 +21,8 @@ constexpr int kMinBlock = 8;
 constexpr int kSampleChunks = 64;
 // Segments of the coarse spectrum at most: far more than a line that will
 // be tracked needs to stand out (the recordings that reach it have
-// millions of steps), and a quarter of the search's time at 2400 Bd.
+// millions of steps); at 2400 Bd the search takes a sixth of its time
+// over all 66.
 constexpr std::size_t kSearchSegments = 16;
 // A candidate line is weighed over segments of at most this many steps.
 constexpr std::int64_t kStrengthSegment = 65536;
