@@ -388,12 +388,14 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     double& g = gain[static_cast<std::size_t>(b)];
     g = g > 0.0 ? g / n : meanGain;
   }
+  // The gain at symbols in turn: straight between block centres, flat
+  // before the first and after the last.
+  std::size_t lo = 0;  // the segment from block lo's centre to the next one's
   auto gainAt = [&](std::int64_t i) {
     if (gainBlocks == 1) return gain[0];
     const double pos = (static_cast<double>(i) - (kGainBlock - 1) / 2.0) / kGainBlock;
-    const double b = std::clamp(std::floor(pos), 0.0, static_cast<double>(gainBlocks - 2));
-    const double f = std::clamp(pos - b, 0.0, 1.0);
-    const auto lo = static_cast<std::size_t>(b);
+    while (lo + 2 < static_cast<std::size_t>(gainBlocks) && pos >= static_cast<double>(lo + 1)) ++lo;
+    const double f = std::clamp(pos - static_cast<double>(lo), 0.0, 1.0);
     return gain[lo] + (gain[lo + 1] - gain[lo]) * f;
   };
 
@@ -406,8 +408,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   std::int64_t unlit = 0;
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    const double g = gainAt(i);
-    const TSample p = g > 0.0 ? points[at] * static_cast<float>(1.0 / g) : points[at];
+    const float g = static_cast<float>(gainAt(i));
+    const TSample p = g > 0.0f ? points[at] * (1.0f / g) : points[at];
     const int digit = result.Digits[at] - '0';
     const TSample point = ideal[static_cast<std::size_t>(digit)];
     const int shown = options.Differential ? ((digit - previous) % m + m) % m : digit;
