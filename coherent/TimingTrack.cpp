@@ -186,8 +186,4 @@ std::int64_t TTimingTrack::FirstSymbol() const noexcept {
 
 double TTimingTrack::RateFactor() const noexcept { return 1.0 / (1.0 - Line_.Frequency() / kSymbolsPerStep); }
 
-bool TTimingTrack::LockedAt(double t) const noexcept {
-  return Line_.SeenAt(static_cast<std::int64_t>(std::floor(t * StepsPerSample_)));
-}
-
 }  // namespace coherent

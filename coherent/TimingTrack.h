@@ -13,6 +13,7 @@
 // and since tau is unwrapped over the recording, no symbol is ever skipped
 // or taken twice when the clocks drift apart.
 
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <span>
@@ -62,7 +63,9 @@ class TTimingTrack {
   // The symbol clock's rate over the nominal one.
   double RateFactor() const noexcept;
   // Whether the clock's line was seen and held near instant t (baseband samples).
-  bool LockedAt(double t) const noexcept;
+  bool LockedAt(double t) const noexcept {
+    return Line_.SeenAt(static_cast<std::int64_t>(std::floor(t * StepsPerSample_)));
+  }
 
   static constexpr int kSymbolsPerStep = 4;
 
