@@ -19,7 +19,7 @@ struct TCov {
 };
 
 // floor, not round: the compiler inlines it, round was a library call.
-double Wrap(double a) { return a - kTwoPi * std::floor(a / kTwoPi + 0.5); }
+double Wrap(double a) { return a - kTwoPi * std::floor(a * (1.0 / kTwoPi) + 0.5); }
 
 // One step of the model: x <- F x, P <- F P F' + Q with F = [1 1; 0 1].
 void Predict(double& p, double& r, TCov& c, const TTrackNoise& q) {
@@ -52,13 +52,16 @@ class TForward {
     }
     const double innovation = Wrap(s.Measured - P);
     const double total = C.pp + rVar;
-    LogLikelihood_ -= 0.5 * innovation * innovation / total;
+    // One division, three products: with several levels side by side the
+    // divisions set the pace.
+    const double perTotal = 1.0 / total;
+    LogLikelihood_ -= 0.5 * innovation * innovation * perTotal;
     // The sum of log(2 pi total) as the log of a product, moved into the
     // sum whenever it strays far from 1 (long before it could leave the
     // range of a double): a logarithm per step was nearly half the pass.
     Product_ *= kTwoPi * total;
     if (!(Product_ > 1e-100 && Product_ < 1e100)) TakeOut();
-    const double kp = C.pp / total, kr = C.pr / total;
+    const double kp = C.pp * perTotal, kr = C.pr * perTotal;
     P += kp * innovation;
     R += kr * innovation;
     C = {C.pp - kp * C.pp, C.pr - kp * C.pr, C.rr - kr * C.pr};
