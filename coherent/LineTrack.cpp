@@ -21,9 +21,9 @@ constexpr int kMinBlock = 8;
 constexpr int kSampleChunks = 64;
 // Segments of the coarse spectrum at most: far more than a line that will
 // be tracked needs to stand out (the recordings that reach it have
-// millions of steps); at 2400 Bd the search takes a sixth of its time
-// over all 66.
-constexpr std::size_t kSearchSegments = 16;
+// millions of steps, half a million in 8 segments); at 2400 Bd the
+// carrier's search takes a seventh of its time over all 66.
+constexpr std::size_t kSearchSegments = 8;
 // A candidate line is weighed over segments of at most this many steps.
 constexpr std::int64_t kStrengthSegment = 65536;
 // How far past the largest peak noise alone would give, in its own
