@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <random>
 #include <vector>
@@ -90,6 +91,37 @@ TEST(MatchedFilter, ReadsASeriesAsTheSumOfItsSamplesResponses) {
       const TSample y = f.At(x, t);
       EXPECT_NEAR(y.real(), sum.real(), 1e-4);
       EXPECT_NEAR(y.imag(), sum.imag(), 1e-4);
+    }
+  }
+}
+
+// A grid read along the series gives what reading each of its instants
+// alone gives, for grids finer and coarser than the samples, from the
+// series' start (where windows reach before it) past its end.
+TEST(MatchedFilter, GridReadsTheSameAsEachInstant) {
+  struct TGridCase {
+    int Up, Down;
+    std::int64_t First;  // grid instant of out[0]
+  };
+  const TGridCase grids[] = {{1, 1, 0}, {2, 1, 0}, {2, 1, 5}, {3, 1, 1}, {1, 3, 0}, {1, 2, 7}};
+  for (const TFilterCase& c : kFilterCases) {
+    SCOPED_TRACE(Name(c));
+    TMatchedFilter f(c.Pulse, c.Rolloff, c.SamplesPerSymbol);
+    std::mt19937_64 rng(5);
+    std::normal_distribution<float> normal;
+    std::vector<TSample> x(5000);  // more than one block of outputs at once
+    for (TSample& v : x) v = {normal(rng), normal(rng)};
+    for (const TGridCase& g : grids) {
+      SCOPED_TRACE(testing::Message() << "grid up " << g.Up << ", down " << g.Down << ", from " << g.First);
+      const std::int64_t count = static_cast<std::int64_t>(x.size() + 40) * g.Up / g.Down;
+      std::vector<TSample> out(static_cast<std::size_t>(count));
+      f.ReadGrid(x, {g.Up, g.Down}, g.First, out);
+      for (std::int64_t k = 0; k < count; ++k) {
+        const double t = static_cast<double>((g.First + k) * g.Down) / g.Up;
+        const TSample want = f.At(x, t);
+        ASSERT_NEAR(out[static_cast<std::size_t>(k)].real(), want.real(), 1e-4f) << "instant " << t;
+        ASSERT_NEAR(out[static_cast<std::size_t>(k)].imag(), want.imag(), 1e-4f) << "instant " << t;
+      }
     }
   }
 }
