@@ -88,9 +88,12 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> 
         std::polar(1.0, -kTwoPi * std::remainder(static_cast<double>(m0) * symbolsPerReading, 1.0));
     for (std::size_t j0 = 0; j0 < n; j0 += kFine, base *= coarse) {
       const float br = static_cast<float>(base.real()), bi = static_cast<float>(base.imag());
-      for (std::size_t l = 0; l < kFine && j0 + l < n; ++l) {
-        wRe[j0 + l] = br * fineRe[l] - bi * fineIm[l];
-        wIm[j0 + l] = br * fineIm[l] + bi * fineRe[l];
+      const std::size_t run = std::min(kFine, n - j0);  // one bound: the loop runs in vector registers
+      float* re = wRe.data() + j0;
+      float* im = wIm.data() + j0;
+      for (std::size_t l = 0; l < run; ++l) {
+        re[l] = br * fineRe[l] - bi * fineIm[l];
+        im[l] = br * fineIm[l] + bi * fineRe[l];
       }
     }
     // The sums step by step, four readings at a time.
