@@ -16,11 +16,6 @@ namespace coherent {
 
 namespace {
 
-// Outputs for n inputs: every D-th from input 0, up to the first at or past
-// the last input, so that the baseband reaches the recording's end (the
-// demodulator reads no instant past its last sample).
-std::size_t OutputCount(std::size_t n, std::size_t d) { return n == 0 ? 0 : (n - 1 + d - 1) / d + 1; }
-
 constexpr std::size_t kMaxTaps = 32769;          // longer designs get a wider transition instead
 constexpr std::size_t kOutputsPerCheck = 1 << 15;  // progress and phase re-anchoring interval
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -64,18 +59,19 @@ void Report(const TProgress& progress, double fraction) {
 
 }  // namespace
 
-TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, const TBasebandPlan& plan)
+TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, const TBasebandPlan& plan, double stopDb)
     : InputRate_(inputRate), Complex_(complexInput), Plan_(plan) {
   if (!(inputRate > 0.0)) throw std::invalid_argument("input rate must be above 0 Hz");
   if (!(plan.PassHz > 0.0 && plan.PassHz < plan.StopHz && plan.StopHz <= inputRate / 2.0) || plan.Decimation < 1)
     throw std::invalid_argument("baseband filter needs 0 < pass < stop <= half the input rate");
+  if (!(stopDb >= 20.0 && stopDb <= 120.0)) throw std::invalid_argument("stop-band attenuation must be 20 to 120 dB");
 
   const float transition = static_cast<float>((plan.StopHz - plan.PassHz) / inputRate);
-  std::size_t length = estimate_req_filter_len(std::min(transition, 0.49f), static_cast<float>(kBasebandStopDb));
+  std::size_t length = estimate_req_filter_len(std::min(transition, 0.49f), static_cast<float>(stopDb));
   length = std::min(length | 1u, kMaxTaps);  // odd: a whole-sample delay, so DelayInput is exact
   const float cutoff = static_cast<float>((plan.PassHz + plan.StopHz) / 2.0 / inputRate);
   LowPass_.resize(length);
-  liquid_firdes_kaiser(static_cast<unsigned>(length), cutoff, static_cast<float>(kBasebandStopDb), 0.0f, LowPass_.data());
+  liquid_firdes_kaiser(static_cast<unsigned>(length), cutoff, static_cast<float>(stopDb), 0.0f, LowPass_.data());
   double sum = 0.0;
   for (float h : LowPass_) sum += h;
   double energy = 0.0;
@@ -122,31 +118,51 @@ TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgre
   out.SampleRate = Plan_.OutputRate(InputRate_);
   out.CenterHz = Plan_.CenterHz;
   out.DelayInput = 0.0;
-  const auto* iq = reinterpret_cast<const float*>(recording.Iq.data());
-  if (FftSize_ > 0 && Complex_)
-    ConvertByFft<2>(iq, recording.Iq.size(), out.Samples, progress, from, to);
-  else if (FftSize_ > 0)
-    ConvertByFft<1>(recording.Real.data(), recording.Real.size(), out.Samples, progress, from, to);
-  else if (Complex_)
-    ConvertSamples<2>(iq, recording.Iq.size(), out.Samples, progress, from, to);
-  else
-    ConvertSamples<1>(recording.Real.data(), recording.Real.size(), out.Samples, progress, from, to);
+  out.Samples.resize(OutputCount(recording.Size()));
+  ConvertInto(recording, 0, out.Samples, progress, from, to);
   return out;
 }
 
+void TBasebandConverter::ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out) const {
+  if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
+    throw std::invalid_argument("recording does not match the baseband converter");
+  ConvertInto(recording, first, out, {}, 0.0, 1.0);
+}
+
+// Outputs for n inputs: every D-th from input 0, up to the first at or past
+// the last input, so that the baseband reaches the recording's end (the
+// demodulator reads no instant past its last sample).
+std::size_t TBasebandConverter::OutputCount(std::size_t inputs) const noexcept {
+  const std::size_t d = Plan_.Decimation;
+  return inputs == 0 ? 0 : (inputs - 1 + d - 1) / d + 1;
+}
+
+void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t first, std::span<TSample> z,
+                                     const TProgress& progress, double from, double to) const {
+  const auto* iq = reinterpret_cast<const float*>(recording.Iq.data());
+  if (FftSize_ > 0 && Complex_)
+    ConvertByFft<2>(iq, recording.Iq.size(), first, z, progress, from, to);
+  else if (FftSize_ > 0)
+    ConvertByFft<1>(recording.Real.data(), recording.Real.size(), first, z, progress, from, to);
+  else if (Complex_)
+    ConvertSamples<2>(iq, recording.Iq.size(), first, z, progress, from, to);
+  else
+    ConvertSamples<1>(recording.Real.data(), recording.Real.size(), first, z, progress, from, to);
+}
+
 template <std::size_t width>
-void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::vector<TSample>& z,
+void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TSample> z,
                                         const TProgress& progress, double from, double to) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t half = LowPass_.size() / 2;
-  const std::size_t outputs = OutputCount(n, d);
-  z.resize(outputs);
+  const std::size_t outputs = z.size();
   std::vector<float> edge(width * Padded_);  // zero-padded window near the recording's ends
   TOutputPhase phase(Plan_.CenterHz, InputRate_, d);
   float sa[kLanes], sb[kLanes];
-  for (std::size_t m = 0; m < outputs; ++m) {
-    if (m % kOutputsPerCheck == 0) {
-      Report(progress, from + (to - from) * static_cast<double>(m) / static_cast<double>(outputs));
+  for (std::size_t j = 0; j < outputs; ++j) {
+    const std::size_t m = first + j;
+    if (j % kOutputsPerCheck == 0) {
+      Report(progress, from + (to - from) * static_cast<double>(j) / static_cast<double>(outputs));
       phase.Anchor(m);
     }
     const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(m * d) - static_cast<std::ptrdiff_t>(half);
@@ -172,7 +188,7 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::vect
       }
     }
     const std::complex<double> p = phase.Next();
-    z[m] = TSample(static_cast<float>(re * p.real() - im * p.imag()), static_cast<float>(re * p.imag() + im * p.real()));
+    z[j] = TSample(static_cast<float>(re * p.real() - im * p.imag()), static_cast<float>(re * p.imag() + im * p.real()));
   }
   Report(progress, to);
 }
@@ -184,14 +200,13 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::vect
 // transform is the forward one on conjugates: x = conj(F(conj(X))) / N
 // (the 1 / N sits in the kernel).
 template <std::size_t width>
-void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::vector<TSample>& z,
+void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TSample> z,
                                       const TProgress& progress, double from, double to) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t length = LowPass_.size();
   const std::size_t c = length / 2;
   const std::size_t step = FftSize_ - (length - 1);  // exact outputs per block
-  const std::size_t outputs = OutputCount(n, d);
-  z.resize(outputs);
+  const std::size_t end = first + z.size();
   TFftPlan fft(FftSize_, TFftPlan::TInput::Complex);
   TSample* in = fft.ComplexIn();
   const TSample* spectrum = fft.Out();
@@ -201,24 +216,24 @@ void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::vector
     if constexpr (width == 2) return TSample(x[2 * i], x[2 * i + 1]);
     return TSample(x[i], 0.0f);
   };
-  std::size_t m = 0;  // next output
-  for (std::size_t q = c; m < outputs; q += step) {
+  std::size_t m = first;  // next output
+  for (std::size_t q = first * d + c; m < end; q += step) {
     // w[q .. q + step) are the filtered values at inputs q - c .. q - c + step.
-    const auto first = static_cast<std::ptrdiff_t>(q) - static_cast<std::ptrdiff_t>(length - 1);
-    for (std::size_t i = 0; i < FftSize_; ++i) in[i] = input(first + static_cast<std::ptrdiff_t>(i));
+    const auto start = static_cast<std::ptrdiff_t>(q) - static_cast<std::ptrdiff_t>(length - 1);
+    for (std::size_t i = 0; i < FftSize_; ++i) in[i] = input(start + static_cast<std::ptrdiff_t>(i));
     fft.Execute();
     for (std::size_t i = 0; i < FftSize_; ++i) in[i] = std::conj(spectrum[i] * Kernel_[i]);
     fft.Execute();
     const std::size_t last = q - c + step;  // one past the last input this block filters
-    for (; m < outputs && m * d < last; ++m) {
-      if (m % kOutputsPerCheck == 0) {
-        Report(progress, from + (to - from) * static_cast<double>(m) / static_cast<double>(outputs));
+    for (; m < end && m * d < last; ++m) {
+      if ((m - first) % kOutputsPerCheck == 0) {
+        Report(progress, from + (to - from) * static_cast<double>(m - first) / static_cast<double>(z.size()));
         phase.Anchor(m);
       }
       const TSample v = std::conj(spectrum[m * d - (q - c) + length - 1]);
       const std::complex<double> p = phase.Next();
-      z[m] = TSample(static_cast<float>(v.real() * p.real() - v.imag() * p.imag()),
-                     static_cast<float>(v.real() * p.imag() + v.imag() * p.real()));
+      z[m - first] = TSample(static_cast<float>(v.real() * p.real() - v.imag() * p.imag()),
+                             static_cast<float>(v.real() * p.imag() + v.imag() * p.real()));
     }
   }
   Report(progress, to);

@@ -21,6 +21,7 @@
 // result up to float rounding; 27 -> about 6 ns per input sample there.
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "coherent/BasebandPlan.h"
@@ -30,16 +31,27 @@ namespace coherent {
 
 class TBasebandConverter {
  public:
-  // Designs the filter (Kaiser window, kBasebandStopDb) for the plan.
-  // Throws std::invalid_argument for a non-positive input rate or a plan
-  // whose edges do not satisfy 0 < PassHz < StopHz <= inputRate / 2.
-  TBasebandConverter(double inputRate, bool complexInput, const TBasebandPlan& plan);
+  // Designs the filter (Kaiser window, stopDb of attenuation from StopHz)
+  // for the plan. Throws std::invalid_argument for a non-positive input
+  // rate, a plan whose edges do not satisfy
+  // 0 < PassHz < StopHz <= inputRate / 2, or stopDb outside 20 to 120.
+  TBasebandConverter(double inputRate, bool complexInput, const TBasebandPlan& plan,
+                     double stopDb = kBasebandStopDb);
 
   // The whole recording (its kind and rate must match the constructor's);
   // reports progress as from + fraction * (to - from) and throws TStopped
   // when asked to stop.
   TBaseband Convert(const TRecording& recording, const TProgress& progress = {}, double from = 0.0,
                     double to = 1.0) const;
+
+  // Outputs first .. first + out.size() - 1 of what Convert makes for this
+  // recording (equal up to float rounding), any stretch of them: reads only
+  // the inputs those need. Outputs past OutputCount are made as well (of
+  // the zeros beyond the recording's end).
+  void ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out) const;
+
+  // Baseband samples Convert makes from `inputs` input samples.
+  std::size_t OutputCount(std::size_t inputs) const noexcept;
 
   const TBasebandPlan& Plan() const noexcept { return Plan_; }
   const std::vector<float>& LowPass() const noexcept { return LowPass_; }
@@ -48,14 +60,17 @@ class TBasebandConverter {
   std::size_t FftSize() const noexcept { return FftSize_; }
 
  private:
-  // x: n samples of `width` floats each: 1 (real) or 2 (I, Q); a constant,
-  // so each kind gets its own tight loop.
+  // Outputs first .. first + z.size() - 1 into z. x: n samples of `width`
+  // floats each: 1 (real) or 2 (I, Q); a constant, so each kind gets its
+  // own tight loop.
+  void ConvertInto(const TRecording& recording, std::size_t first, std::span<TSample> z, const TProgress& progress,
+                   double from, double to) const;
   template <std::size_t width>
-  void ConvertByFft(const float* x, std::size_t n, std::vector<TSample>& z, const TProgress& progress, double from,
-                    double to) const;
+  void ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TSample> z, const TProgress& progress,
+                    double from, double to) const;
   template <std::size_t width>
-  void ConvertSamples(const float* x, std::size_t n, std::vector<TSample>& z, const TProgress& progress, double from,
-                      double to) const;
+  void ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TSample> z,
+                      const TProgress& progress, double from, double to) const;
 
   double InputRate_;                // Fs, Hz
   bool Complex_;                    // the input is I/Q

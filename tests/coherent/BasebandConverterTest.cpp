@@ -126,6 +126,57 @@ TEST(BasebandConverter, MatchesTheDefiningSumAtEveryOutput) {
   }
 }
 
+// Estimation reads stretches of the baseband, never the whole: a stretch
+// made alone must equal the same outputs of the whole conversion, wherever
+// it starts (the recording's ends, a block boundary of the fast
+// convolution, past the last output), on the direct and the fast path.
+TEST(BasebandConverter, AnyStretchEqualsTheWholeConversion) {
+  struct Case {
+    double Rate;
+    bool Complex;
+    double Center, SymbolRate;
+    bool Fast;  // the fast convolution expected
+  };
+  const Case cases[] = {
+      {8000.0, false, 1800.0, 200.0, false}, {8000.0, false, 2000.0, 2400.0, true},
+      {8000.0, true, -700.0, 2400.0, false}, {8000.0, true, 300.0, 2400.0, true},
+  };
+  constexpr std::size_t kSamples = 20011;
+  constexpr double kRounding = 2e-5;  // float sums in another order, unit-variance noise
+  std::mt19937 rng(11);
+  std::normal_distribution<float> noise;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Complex ? "complex" : "real") << ", " << c.SymbolRate << " Bd");
+    TBasebandPlan plan = PlanBaseband(c.Rate, c.Complex, c.Center, c.SymbolRate, 0.75 * c.SymbolRate);
+    if (c.Fast && c.Complex) plan.StopHz = plan.PassHz * 1.1;  // a long filter, so the fast path
+    const TBasebandConverter converter(c.Rate, c.Complex, plan);
+    ASSERT_EQ(converter.FftSize() > 0, c.Fast);
+    TRecording rec;
+    rec.SampleRate = c.Rate;
+    rec.Complex = c.Complex;
+    for (std::size_t t = 0; t < kSamples; ++t) {
+      if (c.Complex)
+        rec.Iq.emplace_back(noise(rng), noise(rng));
+      else
+        rec.Real.push_back(noise(rng));
+    }
+    const TBaseband whole = converter.Convert(rec);
+    ASSERT_EQ(whole.Samples.size(), converter.OutputCount(kSamples));
+    const std::size_t n = whole.Samples.size();
+    const std::size_t stretches[][2] = {{0, 1}, {0, 700}, {1, 1}, {n / 3, 5000 % n}, {n - 300, 300}, {n - 1, 1}};
+    for (const auto& [first, count] : stretches) {
+      SCOPED_TRACE(testing::Message() << "outputs " << first << " + " << count);
+      std::vector<TSample> part(count + 4);  // four past the end: zeros in, (nearly) zeros out
+      converter.ConvertRange(rec, first, part);
+      for (std::size_t j = 0; j < count; ++j)
+        ASSERT_LT(std::abs(part[j] - whole.Samples[first + j]), kRounding) << "output " << first + j;
+    }
+    std::vector<TSample> beyond(8);
+    converter.ConvertRange(rec, n + converter.LowPass().size(), beyond);
+    for (const TSample& v : beyond) EXPECT_EQ(v, TSample{});
+  }
+}
+
 // What the filter must throw away: for a real input the band's mirror image,
 // and whatever would fold into the kept band after decimation.
 TEST(BasebandConverter, SuppressesTheMirrorAndWhatWouldAlias) {
