@@ -10,22 +10,27 @@
 //        = e^{-j w m D} sum_i g[i] x[mD - c + i],  g[i] = h[i] e^{j w (c - i)}
 // so the mixing folds into complex taps g and the oscillator turns once per
 // output, not per input; a real input costs two real dot products of
-// length L per output. Samples outside the recording count as zero.
-// DelayInput is 0: baseband sample m sits exactly at input sample m D; the
-// last one at or just past the last input sample.
+// length L per output (summed eight outputs at a time, one per vector
+// lane). Samples outside the recording count as zero. DelayInput is 0:
+// baseband sample m sits exactly at input sample m D; the last one at or
+// just past the last input sample.
 //
 // A long filter with little decimation (high symbol rates: at 2400 Bd and
 // 8000 Hz every input sample is kept and 163 taps reject the mirror) runs
-// as fast convolution instead: overlap-save with FFTs of FftSize() points,
-// every input sample's filtered value made and every D-th kept. Same
-// result up to float rounding; 27 -> about 6 ns per input sample there.
+// as fast convolution instead: overlap-save with FFTs of FftSize() points
+// (a multiple of D), the filtered spectrum folded onto N / D bins so that
+// the inverse transform makes only the kept outputs. Same result up to
+// float rounding; 27 -> about 7 ns per input sample there, 14 -> 4.5 at
+// D = 2 (bench_coherent BM_Baseband).
 
+#include <complex>
 #include <cstddef>
 #include <span>
 #include <vector>
 
 #include "coherent/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
+#include "coherent/LaneDot.h"
 
 namespace coherent {
 
@@ -76,12 +81,37 @@ class TBasebandConverter {
   bool Complex_;                    // the input is I/Q
   TBasebandPlan Plan_;
   std::vector<float> LowPass_;      // h, L taps, odd L
-  std::size_t Padded_ = 0;          // L rounded up to the dot product's lane count
-  std::vector<float> TapsA_;        // real input: Re g; complex input: Re g, each twice (interleaved I/Q)
-  std::vector<float> TapsB_;        // real input: Im g; complex input: Im g, each twice
+  std::size_t PerPhase_ = 0;        // Q = ceil(L / D): taps per phase
+  std::vector<TQuad> PhaseRe_;      // Re g[q D + p] at p Q + q (zero past L), in each of four lanes
+  std::vector<TQuad> PhaseIm_;      // Im g likewise
+  // e^{-j w t D} for t = 0 .. count - 1, in float: outputs from an anchor
+  // (their first one's exact phase) times this table, a float rounding
+  // (1e-7) off, with no chain of rotations and in vector lanes.
+  class TTurns {
+   public:
+    TTurns() = default;
+    TTurns(double centerHz, double inputRate, std::size_t decimation, std::size_t count);
+    std::size_t Size() const noexcept { return Re_.size(); }
+    // out[t] = value(t) * anchor * e^{-j w t D}, t < count <= Size().
+    template <class TValue>
+    void Rotate(std::complex<double> anchor, std::size_t count, TValue value, TSample* out) const {
+      const auto ar = static_cast<float>(anchor.real()), ai = static_cast<float>(anchor.imag());
+      for (std::size_t t = 0; t < count; ++t) {
+        const float pr = ar * Re_[t] - ai * Im_[t], pi = ar * Im_[t] + ai * Re_[t];
+        const TSample v = value(t);
+        out[t] = TSample(v.real() * pr - v.imag() * pi, v.real() * pi + v.imag() * pr);
+      }
+    }
+
+   private:
+    std::vector<float> Re_, Im_;    // cos and -sin of w t D
+  };
+  TTurns RunTurns_;                 // for a run of direct sums
   double NoiseBandwidthHz_ = 0.0;   // Fs sum h^2
-  std::size_t FftSize_ = 0;         // N of the fast convolution; 0: direct dot products
+  std::size_t FftSize_ = 0;         // N of the fast convolution, a multiple of D; 0: direct dot products
+  std::size_t Lead_ = 0;            // J0: where a block's first output sits, the least multiple of D >= L - 1
   std::vector<TSample> Kernel_;     // N-point DFT of g reversed (k[i] = g[L-1-i]), over N for the inverse
+  TTurns Turns_;                    // for the outputs of one fast-convolution block
 };
 
 }  // namespace coherent

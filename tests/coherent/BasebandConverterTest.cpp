@@ -5,6 +5,7 @@
 #include <numbers>
 #include <random>
 
+#include "coherent/BasebandCache.h"
 #include "coherent/BasebandConverter.h"
 #include "coherent/BasebandPlan.h"
 
@@ -88,7 +89,7 @@ TEST(BasebandConverter, MatchesTheDefiningSumAtEveryOutput) {
   const Case cases[] = {
       {8000.0, false, 1800.0, 200.0, 3001, false}, {8000.0, false, 2000.0, 2400.0, 5003, true},
       {8000.0, false, 2000.0, 2400.0, 100, true},  // shorter than the filter
-      {48000.0, true, 300.0, 1200.0, 7001, false}, {8000.0, true, -700.0, 2400.0, 4099, false},
+      {48000.0, true, 300.0, 1200.0, 7001, false}, {8000.0, true, -700.0, 2400.0, 4099, true},
   };
   std::mt19937 rng(7);
   std::normal_distribution<float> noise;
@@ -139,7 +140,7 @@ TEST(BasebandConverter, AnyStretchEqualsTheWholeConversion) {
   };
   const Case cases[] = {
       {8000.0, false, 1800.0, 200.0, false}, {8000.0, false, 2000.0, 2400.0, true},
-      {8000.0, true, -700.0, 2400.0, false}, {8000.0, true, 300.0, 2400.0, true},
+      {48000.0, true, -700.0, 1200.0, false}, {8000.0, true, 300.0, 2400.0, true},
   };
   constexpr std::size_t kSamples = 20011;
   constexpr double kRounding = 2e-5;  // float sums in another order, unit-variance noise
@@ -245,6 +246,40 @@ TEST(BasebandPlan, KeepsTheBandWithEnoughSamplesAndNoFolding) {
   EXPECT_EQ(PlanBaseband(8000.0, false, 2000.0, 2400.0, 1.15 * 1.35 / 2.0 * 2400.0, TBasebandUse::Demodulation)
                 .Decimation,
             2u);
+}
+
+}  // namespace
+}  // namespace coherent
+
+namespace coherent {
+namespace {
+
+// The searches' view of the estimation baseband: reads anywhere (across the
+// cache's blocks, before its start, past its end, again after a first
+// read) give the whole conversion's samples, zeros outside it.
+TEST(BasebandCache, ReadsWhatTheWholeConversionHoldsAndZerosOutside) {
+  std::mt19937 rng(13);
+  std::normal_distribution<float> noise;
+  TRecording rec;
+  rec.SampleRate = 8000.0;
+  for (std::size_t t = 0; t < 30011; ++t) rec.Real.push_back(noise(rng));
+  const TBasebandConverter converter(8000.0, false, PlanBaseband(8000.0, false, 1800.0, 200.0, 150.0));
+  const TBaseband whole = converter.Convert(rec);
+  TBasebandCache cache(rec, converter);
+  ASSERT_EQ(cache.Size(), whole.Samples.size());
+  EXPECT_DOUBLE_EQ(cache.Rate(), whole.SampleRate);
+  const auto n = static_cast<std::ptrdiff_t>(whole.Samples.size());
+  const std::ptrdiff_t reads[][2] = {{-5, 10}, {4090, 12}, {100, 4500}, {4090, 12}, {n - 3, 9}, {n + 2, 3}};
+  for (const auto& [at, count] : reads) {
+    SCOPED_TRACE(testing::Message() << "from " << at << ", " << count << " samples");
+    std::vector<TSample> out(static_cast<std::size_t>(count));
+    cache.Read(at, out);
+    for (std::ptrdiff_t j = 0; j < count; ++j) {
+      const std::ptrdiff_t i = at + j;
+      const TSample expected = i >= 0 && i < n ? whole.Samples[static_cast<std::size_t>(i)] : TSample{};
+      ASSERT_LT(std::abs(out[static_cast<std::size_t>(j)] - expected), 2e-5f) << "sample " << i;
+    }
+  }
 }
 
 }  // namespace
