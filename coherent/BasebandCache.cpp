@@ -8,6 +8,7 @@ namespace coherent {
 TBasebandCache::TBasebandCache(const TRecording& recording, const TBasebandConverter& converter)
     : Recording_(recording),
       Converter_(converter),
+      Workspace_(converter.MakeWorkspace()),
       Size_(converter.OutputCount(recording.Size())),
       Rate_(converter.Plan().OutputRate(recording.SampleRate)),
       Blocks_((Size_ + kBlock - 1) / kBlock) {}
@@ -27,7 +28,7 @@ void TBasebandCache::Read(std::ptrdiff_t at, std::span<TSample> out) {
     std::vector<TSample>& block = Blocks_[b];
     if (block.empty()) {
       block.resize(std::min(kBlock, Size_ - b * kBlock));
-      Converter_.ConvertRange(Recording_, b * kBlock, block);
+      Converter_.ConvertRange(Recording_, b * kBlock, block, Workspace_);
     }
     const std::size_t offset = static_cast<std::size_t>(i) - b * kBlock;
     const std::size_t count = std::min(block.size() - offset, out.size() - done);

@@ -37,6 +37,7 @@ class TBasebandCache {
 
   const TRecording& Recording_;
   const TBasebandConverter& Converter_;
+  TBasebandConverter::TWorkspace Workspace_;  // for the blocks' conversions
   std::size_t Size_;                // samples of the whole baseband
   double Rate_;                     // its sample rate, Hz
   std::vector<std::vector<TSample>> Blocks_;  // kBlock samples each, empty until first read

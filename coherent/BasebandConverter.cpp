@@ -1,6 +1,5 @@
 #include "coherent/BasebandConverter.h"
 
-#include "coherent/FftPlan.h"
 #include "coherent/LaneDot.h"  // TQuad
 #include "coherent/PowerSpectrum.h"
 
@@ -134,14 +133,29 @@ TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgre
   out.CenterHz = Plan_.CenterHz;
   out.DelayInput = 0.0;
   out.Samples.resize(OutputCount(recording.Size()));
-  ConvertInto(recording, 0, out.Samples, progress, from, to);
+  TWorkspace workspace = MakeWorkspace();
+  ConvertInto(recording, 0, out.Samples, workspace, progress, from, to);
   return out;
 }
 
-void TBasebandConverter::ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out) const {
+TBasebandConverter::TWorkspace::~TWorkspace() = default;
+
+TBasebandConverter::TWorkspace TBasebandConverter::MakeWorkspace() const {
+  TWorkspace w;
+  if (FftSize_ > 0) {
+    w.Forward_ = std::make_unique<TFftPlan>(FftSize_, TFftPlan::TInput::Complex);
+    w.Inverse_ = std::make_unique<TFftPlan>(FftSize_ / Plan_.Decimation, TFftPlan::TInput::Complex);
+  } else {
+    w.Dealt_.resize((Complex_ ? 2 : 1) * Plan_.Decimation * (kRun + PerPhase_));
+  }
+  return w;
+}
+
+void TBasebandConverter::ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out,
+                                      TWorkspace& workspace) const {
   if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
     throw std::invalid_argument("recording does not match the baseband converter");
-  ConvertInto(recording, first, out, {}, 0.0, 1.0);
+  ConvertInto(recording, first, out, workspace, {}, 0.0, 1.0);
 }
 
 // Outputs for n inputs: every D-th from input 0, up to the first at or past
@@ -153,16 +167,16 @@ std::size_t TBasebandConverter::OutputCount(std::size_t inputs) const noexcept {
 }
 
 void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t first, std::span<TSample> z,
-                                     const TProgress& progress, double from, double to) const {
+                                     TWorkspace& w, const TProgress& progress, double from, double to) const {
   const auto* iq = reinterpret_cast<const float*>(recording.Iq.data());
   if (FftSize_ > 0 && Complex_)
-    ConvertByFft<2>(iq, recording.Iq.size(), first, z, progress, from, to);
+    ConvertByFft<2>(iq, recording.Iq.size(), first, z, w, progress, from, to);
   else if (FftSize_ > 0)
-    ConvertByFft<1>(recording.Real.data(), recording.Real.size(), first, z, progress, from, to);
+    ConvertByFft<1>(recording.Real.data(), recording.Real.size(), first, z, w, progress, from, to);
   else if (Complex_)
-    ConvertSamples<2>(iq, recording.Iq.size(), first, z, progress, from, to);
+    ConvertSamples<2>(iq, recording.Iq.size(), first, z, w, progress, from, to);
   else
-    ConvertSamples<1>(recording.Real.data(), recording.Real.size(), first, z, progress, from, to);
+    ConvertSamples<1>(recording.Real.data(), recording.Real.size(), first, z, w, progress, from, to);
 }
 
 // Direct sums, vectorised across outputs rather than along the taps: with
@@ -174,13 +188,13 @@ void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t fi
 // same order whatever the vector width, so results do not depend on it.
 template <std::size_t width>
 void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TSample> z,
-                                        const TProgress& progress, double from, double to) const {
+                                        TWorkspace& w, const TProgress& progress, double from, double to) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t c = LowPass_.size() / 2;
   const std::size_t q = PerPhase_;
   const std::size_t span = kRun + q;  // X_p samples a run reads
   // Per phase: span values of I (and of Q for a complex input).
-  std::vector<float> dealt(width * d * span);
+  std::vector<float>& dealt = w.Dealt_;
   const TOutputPhase phase(Plan_.CenterHz, InputRate_, d);
   const auto total = static_cast<std::ptrdiff_t>(n);
   float re[kRun], im[kRun];
@@ -264,14 +278,14 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size
 // table, with no chain of rotations from one output to the next.
 template <std::size_t width>
 void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TSample> z,
-                                      const TProgress& progress, double from, double to) const {
+                                      TWorkspace& w, const TProgress& progress, double from, double to) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t c = LowPass_.size() / 2;
   const std::size_t fold = FftSize_ / d;
   const std::size_t perBlock = Turns_.Size();  // outputs per block
   const std::size_t end = first + z.size();
-  TFftPlan forward(FftSize_, TFftPlan::TInput::Complex);
-  TFftPlan inverse(fold, TFftPlan::TInput::Complex);
+  TFftPlan& forward = *w.Forward_;
+  TFftPlan& inverse = *w.Inverse_;
   float* in = reinterpret_cast<float*>(forward.ComplexIn());
   const float* spectrum = reinterpret_cast<const float*>(forward.Out());
   const float* kernel = reinterpret_cast<const float*>(Kernel_.data());

@@ -25,11 +25,13 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "coherent/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
+#include "coherent/FftPlan.h"
 #include "coherent/LaneDot.h"
 
 namespace coherent {
@@ -49,11 +51,30 @@ class TBasebandConverter {
   TBaseband Convert(const TRecording& recording, const TProgress& progress = {}, double from = 0.0,
                     double to = 1.0) const;
 
+  // What one caller needs to convert stretch after stretch without
+  // planning transforms or allocating each time; used by one thread at a
+  // time, with the converter that made it.
+  class TWorkspace {
+   public:
+    TWorkspace(TWorkspace&&) noexcept = default;
+    TWorkspace& operator=(TWorkspace&&) noexcept = default;
+    ~TWorkspace();
+
+   private:
+    friend class TBasebandConverter;
+    TWorkspace() = default;
+    std::unique_ptr<TFftPlan> Forward_;  // N points (fast convolution only)
+    std::unique_ptr<TFftPlan> Inverse_;  // N / D points
+    std::vector<float> Dealt_;           // direct sums: a run's inputs dealt to the D phases
+  };
+  TWorkspace MakeWorkspace() const;
+
   // Outputs first .. first + out.size() - 1 of what Convert makes for this
   // recording (equal up to float rounding), any stretch of them: reads only
   // the inputs those need. Outputs past OutputCount are made as well (of
   // the zeros beyond the recording's end).
-  void ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out) const;
+  void ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out,
+                    TWorkspace& workspace) const;
 
   // Baseband samples Convert makes from `inputs` input samples.
   std::size_t OutputCount(std::size_t inputs) const noexcept;
@@ -68,13 +89,13 @@ class TBasebandConverter {
   // Outputs first .. first + z.size() - 1 into z. x: n samples of `width`
   // floats each: 1 (real) or 2 (I, Q); a constant, so each kind gets its
   // own tight loop.
-  void ConvertInto(const TRecording& recording, std::size_t first, std::span<TSample> z, const TProgress& progress,
-                   double from, double to) const;
+  void ConvertInto(const TRecording& recording, std::size_t first, std::span<TSample> z, TWorkspace& workspace,
+                   const TProgress& progress, double from, double to) const;
   template <std::size_t width>
-  void ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TSample> z, const TProgress& progress,
-                    double from, double to) const;
+  void ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TSample> z, TWorkspace& workspace,
+                    const TProgress& progress, double from, double to) const;
   template <std::size_t width>
-  void ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TSample> z,
+  void ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TSample> z, TWorkspace& workspace,
                       const TProgress& progress, double from, double to) const;
 
   double InputRate_;                // Fs, Hz

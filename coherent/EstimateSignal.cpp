@@ -234,10 +234,11 @@ TActivity StreamActivity(const TRecording& r, double centre, double width, doubl
   const std::size_t block = ActivityBlock(z.Rate(), width);
   TBlockPowers powers(z.Size() * estimationDecimation, block * estimationDecimation, plan.Decimation);
   std::vector<TSample> chunk(kActivityChunk);
+  TBasebandConverter::TWorkspace workspace = converter.MakeWorkspace();
   for (std::size_t at = 0; at < size; at += chunk.size()) {
     Report(progress, kSpectrumDone + (kBasebandDone - kSpectrumDone) * static_cast<double>(at) / static_cast<double>(size));
     const std::span<TSample> part(chunk.data(), std::min(chunk.size(), size - at));
-    converter.ConvertRange(r, at, part);
+    converter.ConvertRange(r, at, part, workspace);
     powers.Add(part);
   }
   return ActivityOfBlocks(powers.Means(), block, z.Size(), z.Rate(), floorDensity * converter.NoiseBandwidthHz());

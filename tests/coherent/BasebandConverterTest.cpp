@@ -164,16 +164,17 @@ TEST(BasebandConverter, AnyStretchEqualsTheWholeConversion) {
     const TBaseband whole = converter.Convert(rec);
     ASSERT_EQ(whole.Samples.size(), converter.OutputCount(kSamples));
     const std::size_t n = whole.Samples.size();
+    TBasebandConverter::TWorkspace workspace = converter.MakeWorkspace();  // one for all stretches
     const std::size_t stretches[][2] = {{0, 1}, {0, 700}, {1, 1}, {n / 3, 5000 % n}, {n - 300, 300}, {n - 1, 1}};
     for (const auto& [first, count] : stretches) {
       SCOPED_TRACE(testing::Message() << "outputs " << first << " + " << count);
       std::vector<TSample> part(count + 4);  // four past the end: zeros in, (nearly) zeros out
-      converter.ConvertRange(rec, first, part);
+      converter.ConvertRange(rec, first, part, workspace);
       for (std::size_t j = 0; j < count; ++j)
         ASSERT_LT(std::abs(part[j] - whole.Samples[first + j]), kRounding) << "output " << first + j;
     }
     std::vector<TSample> beyond(8);
-    converter.ConvertRange(rec, n + converter.LowPass().size(), beyond);
+    converter.ConvertRange(rec, n + converter.LowPass().size(), beyond, workspace);
     for (const TSample& v : beyond) EXPECT_EQ(v, TSample{});
   }
 }
