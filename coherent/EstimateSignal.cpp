@@ -32,6 +32,7 @@
 #include "coherent/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
 #include "coherent/FilteredSeries.h"
+#include "coherent/LaneDot.h"
 #include "coherent/PowerSpectrum.h"
 #include "coherent/PulseFilter.h"
 #include "coherent/PulseFit.h"
@@ -100,41 +101,55 @@ void CheckInput(const TRecording& r, const THints& h) {
 }
 
 // RMS about the mean; refuses samples that are not finite numbers (a NaN
-// or infinity makes the sum of squares one too; finite floats cannot
-// overflow it in double). Eight partial sums in pairs of doubles (two
-// floats widened at once: 5 times faster than one at a time), so no chain
-// of dependent additions; lane parity keeps a complex input's I and Q apart.
+// or infinity makes the sum of squares one too). Sums in float over short
+// blocks, eight lanes wide (even lanes I, odd lanes Q for a complex input),
+// each block's added into double: 3 times faster than summing in double
+// throughout. A block whose squares overflow float is summed again in
+// double, where finite floats cannot overflow.
 double SpreadOf(const TRecording& r) {
-  using TFloats = float __attribute__((vector_size(2 * sizeof(float))));
-  using TDoubles = double __attribute__((vector_size(2 * sizeof(double))));
+  constexpr std::size_t kBlock = 1024;  // floats summed in float at a time
   const auto* x = r.Complex ? reinterpret_cast<const float*>(r.Iq.data()) : r.Real.data();
   const std::size_t n = r.Complex ? 2 * r.Iq.size() : r.Real.size();
-  TDoubles sum[4] = {}, sum2[4] = {};
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    for (std::size_t l = 0; l < 4; ++l) {
-      TFloats f;
-      std::memcpy(&f, x + i + 2 * l, sizeof f);
-      const TDoubles v = __builtin_convertvector(f, TDoubles);
-      sum[l] += v;
-      sum2[l] += v * v;
+  double sum[2] = {}, sum2[2] = {};  // even, odd positions
+  auto addInDouble = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const double v = x[i];
+      sum[i % 2] += v;
+      sum2[i % 2] += v * v;
     }
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    TQuad s0 = {}, s1 = {}, q0 = {}, q1 = {};
+    for (std::size_t k = i; k < i + kBlock; k += 8) {
+      TQuad a, b;
+      std::memcpy(&a, x + k, sizeof a);
+      std::memcpy(&b, x + k + 4, sizeof b);
+      s0 += a;
+      s1 += b;
+      q0 += a * a;
+      q1 += b * b;
+    }
+    const TQuad s = s0 + s1, q = q0 + q1;
+    const double blockSquares = (static_cast<double>(q[0]) + q[2]) + (static_cast<double>(q[1]) + q[3]);
+    if (!std::isfinite(blockSquares)) {
+      addInDouble(i, i + kBlock);
+      continue;
+    }
+    sum[0] += static_cast<double>(s[0]) + s[2];
+    sum[1] += static_cast<double>(s[1]) + s[3];
+    sum2[0] += static_cast<double>(q[0]) + q[2];
+    sum2[1] += static_cast<double>(q[1]) + q[3];
   }
-  for (; i < n; ++i) {  // the rest into the lanes of the same parity
-    const double v = x[i];
-    sum[(i / 2) % 4][i % 2] += v;
-    sum2[(i / 2) % 4][i % 2] += v * v;
-  }
-  const TDoubles pairs = (sum[0] + sum[1]) + (sum[2] + sum[3]);  // even lanes, odd lanes
-  const TDoubles pairs2 = (sum2[0] + sum2[1]) + (sum2[2] + sum2[3]);
-  const double total2 = pairs2[0] + pairs2[1];
+  addInDouble(i, n);
+  const double total2 = sum2[0] + sum2[1];
   if (!std::isfinite(total2)) throw std::invalid_argument("recording holds a sample that is not a finite number");
   const double samples = static_cast<double>(r.Size());
   if (r.Complex) {
-    const double meanI = pairs[0] / samples, meanQ = pairs[1] / samples;
+    const double meanI = sum[0] / samples, meanQ = sum[1] / samples;
     return std::sqrt(std::max(0.0, total2 / samples - meanI * meanI - meanQ * meanQ));
   }
-  const double mean = (pairs[0] + pairs[1]) / samples;
+  const double mean = (sum[0] + sum[1]) / samples;
   return std::sqrt(std::max(0.0, total2 / samples - mean * mean));
 }
 
