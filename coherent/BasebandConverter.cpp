@@ -51,6 +51,100 @@ class TOutputPhase {
   double CyclesPerOutput_;          // fraction of a turn per output
 };
 
+// The tap sums of one run of kRun outputs (see ConvertSamples), two
+// vectors of neighbouring outputs at a time; TVec four or eight lanes.
+// A tap in every lane (kept in four lanes already).
+template <class TVec>
+[[gnu::always_inline]] inline void Splat(const TQuad& tap, TVec& out) {
+  if constexpr (sizeof(TVec) == sizeof(TQuad))
+    out = tap;
+  else
+    out = TVec{} + tap[0];
+}
+
+template <class TVec, std::size_t width>
+[[gnu::always_inline]] inline void RunSums(const float* dealt, std::size_t span, std::size_t d, std::size_t q,
+                                           const TQuad* tapRe, const TQuad* tapIm, float* re, float* im) {
+  constexpr std::size_t lanes = sizeof(TVec) / sizeof(float);
+  for (std::size_t j = 0; j < kRun; j += 2 * lanes) {
+    TVec r0 = {}, r1 = {}, i0 = {}, i1 = {};
+    for (std::size_t p = 0; p < d; ++p) {
+      const TQuad* gr = tapRe + p * q;
+      const TQuad* gi = tapIm + p * q;
+      if constexpr (width == 2) {
+        const float* xi = dealt + (2 * p) * span + j;
+        const float* xq = dealt + (2 * p + 1) * span + j;
+        for (std::size_t t = 0; t < q; ++t) {
+          TVec hr, hi;
+          Splat(gr[t], hr);
+          Splat(gi[t], hi);
+          TVec a0, a1, b0, b1;
+          std::memcpy(&a0, xi + t, sizeof a0);
+          std::memcpy(&a1, xi + t + lanes, sizeof a1);
+          std::memcpy(&b0, xq + t, sizeof b0);
+          std::memcpy(&b1, xq + t + lanes, sizeof b1);
+          r0 += hr * a0 - hi * b0;
+          r1 += hr * a1 - hi * b1;
+          i0 += hr * b0 + hi * a0;
+          i1 += hr * b1 + hi * a1;
+        }
+      } else {
+        const float* xr = dealt + p * span + j;
+        for (std::size_t t = 0; t < q; ++t) {
+          TVec hr, hi;
+          Splat(gr[t], hr);
+          Splat(gi[t], hi);
+          TVec a0, a1;
+          std::memcpy(&a0, xr + t, sizeof a0);
+          std::memcpy(&a1, xr + t + lanes, sizeof a1);
+          r0 += hr * a0;
+          r1 += hr * a1;
+          i0 += hi * a0;
+          i1 += hi * a1;
+        }
+      }
+    }
+    std::memcpy(re + j, &r0, sizeof r0);
+    std::memcpy(re + j + lanes, &r1, sizeof r1);
+    std::memcpy(im + j, &i0, sizeof i0);
+    std::memcpy(im + j + lanes, &i1, sizeof i1);
+  }
+}
+
+template <std::size_t width>
+void SumRunBaseline(const float* dealt, std::size_t span, std::size_t d, std::size_t q, const TQuad* tapRe,
+                    const TQuad* tapIm, float* re, float* im) {
+  RunSums<TQuad, width>(dealt, span, d, q, tapRe, tapIm, re, im);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same eight lanes wide where the processor has AVX (chosen at run
+// time; the build assumes only the baseline): every output's sum runs over
+// the taps in the same order, so both give the same bits (the first
+// pass's activity stream at 2400 Bd, 15 taps: 42 -> 37 ms).
+using TOcto = float __attribute__((vector_size(8 * sizeof(float))));
+
+template <std::size_t width>
+[[gnu::target("avx")]] void SumRunAvx(const float* dealt, std::size_t span, std::size_t d, std::size_t q,
+                                      const TQuad* tapRe, const TQuad* tapIm, float* re, float* im) {
+  RunSums<TOcto, width>(dealt, span, d, q, tapRe, tapIm, re, im);
+}
+
+bool HasAvx() {
+  static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  return avx;
+}
+#endif
+
+template <std::size_t width>
+void SumRun(const float* dealt, std::size_t span, std::size_t d, std::size_t q, const TQuad* tapRe,
+            const TQuad* tapIm, float* re, float* im) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx()) return SumRunAvx<width>(dealt, span, d, q, tapRe, tapIm, re, im);
+#endif
+  SumRunBaseline<width>(dealt, span, d, q, tapRe, tapIm, re, im);
+}
+
 }  // namespace
 
 TBasebandConverter::TTurns::TTurns(double centerHz, double inputRate, std::size_t decimation, std::size_t count)
@@ -220,43 +314,8 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size
         }
       }
     }
-    for (std::size_t j = 0; j < kRun; j += 8) {
-      TQuad r0 = {}, r1 = {}, i0 = {}, i1 = {};
-      for (std::size_t p = 0; p < d; ++p) {
-        const TQuad* gr = PhaseRe_.data() + p * q;
-        const TQuad* gi = PhaseIm_.data() + p * q;
-        if constexpr (width == 2) {
-          const float* xi = dealt.data() + (2 * p) * span + j;
-          const float* xq = dealt.data() + (2 * p + 1) * span + j;
-          for (std::size_t t = 0; t < q; ++t) {
-            TQuad a0, a1, b0, b1;
-            std::memcpy(&a0, xi + t, sizeof a0);
-            std::memcpy(&a1, xi + t + 4, sizeof a1);
-            std::memcpy(&b0, xq + t, sizeof b0);
-            std::memcpy(&b1, xq + t + 4, sizeof b1);
-            r0 += gr[t] * a0 - gi[t] * b0;
-            r1 += gr[t] * a1 - gi[t] * b1;
-            i0 += gr[t] * b0 + gi[t] * a0;
-            i1 += gr[t] * b1 + gi[t] * a1;
-          }
-        } else {
-          const float* xr = dealt.data() + p * span + j;
-          for (std::size_t t = 0; t < q; ++t) {
-            TQuad a0, a1;
-            std::memcpy(&a0, xr + t, sizeof a0);
-            std::memcpy(&a1, xr + t + 4, sizeof a1);
-            r0 += gr[t] * a0;
-            r1 += gr[t] * a1;
-            i0 += gi[t] * a0;
-            i1 += gi[t] * a1;
-          }
-        }
-      }
-      std::memcpy(re + j, &r0, sizeof r0);
-      std::memcpy(re + j + 4, &r1, sizeof r1);
-      std::memcpy(im + j, &i0, sizeof i0);
-      std::memcpy(im + j + 4, &i1, sizeof i1);
-    }
+    const float* dealtData = dealt.data();
+    SumRun<width>(dealtData, span, d, q, PhaseRe_.data(), PhaseIm_.data(), re, im);
     // The output phasor: the run's exact phase times a table.
     const std::complex<double> anchor = phase.At(m0);
     const std::size_t count = std::min(kRun, z.size() - j0);
