@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
+#include <type_traits>
 
 namespace coherent {
 
@@ -228,7 +229,7 @@ TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgre
   out.DelayInput = 0.0;
   out.Samples.resize(OutputCount(recording.Size()));
   TWorkspace workspace = MakeWorkspace();
-  ConvertInto(recording, 0, out.Samples, workspace, progress, from, to);
+  ConvertInto<TSample>(recording, 0, out.Samples, workspace, progress, from, to);
   return out;
 }
 
@@ -249,7 +250,14 @@ void TBasebandConverter::ConvertRange(const TRecording& recording, std::size_t f
                                       TWorkspace& workspace) const {
   if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
     throw std::invalid_argument("recording does not match the baseband converter");
-  ConvertInto(recording, first, out, workspace, {}, 0.0, 1.0);
+  ConvertInto<TSample>(recording, first, out, workspace, {}, 0.0, 1.0);
+}
+
+void TBasebandConverter::PowerRange(const TRecording& recording, std::size_t first, std::span<float> out,
+                                    TWorkspace& workspace) const {
+  if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
+    throw std::invalid_argument("recording does not match the baseband converter");
+  ConvertInto<float>(recording, first, out, workspace, {}, 0.0, 1.0);
 }
 
 // Outputs for n inputs: every D-th from input 0, up to the first at or past
@@ -260,7 +268,8 @@ std::size_t TBasebandConverter::OutputCount(std::size_t inputs) const noexcept {
   return inputs == 0 ? 0 : (inputs - 1 + d - 1) / d + 1;
 }
 
-void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t first, std::span<TSample> z,
+template <class TOut>
+void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t first, std::span<TOut> z,
                                      TWorkspace& w, const TProgress& progress, double from, double to) const {
   const auto* iq = reinterpret_cast<const float*>(recording.Iq.data());
   if (FftSize_ > 0 && Complex_)
@@ -280,8 +289,8 @@ void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t fi
 // values of eight neighbouring outputs are eight neighbouring X_p: one
 // load, no sums across lanes. Each output's sum runs over the taps in the
 // same order whatever the vector width, so results do not depend on it.
-template <std::size_t width>
-void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TSample> z,
+template <std::size_t width, class TOut>
+void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TOut> z,
                                         TWorkspace& w, const TProgress& progress, double from, double to) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t c = LowPass_.size() / 2;
@@ -316,10 +325,13 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size
     }
     const float* dealtData = dealt.data();
     SumRun<width>(dealtData, span, d, q, PhaseRe_.data(), PhaseIm_.data(), re, im);
-    // The output phasor: the run's exact phase times a table.
-    const std::complex<double> anchor = phase.At(m0);
     const std::size_t count = std::min(kRun, z.size() - j0);
-    RunTurns_.Rotate(anchor, count, [&](std::size_t t) { return TSample(re[t], im[t]); }, z.data() + j0);
+    if constexpr (std::is_same_v<TOut, float>) {
+      for (std::size_t t = 0; t < count; ++t) z[j0 + t] = re[t] * re[t] + im[t] * im[t];
+    } else {
+      // The output phasor: the run's exact phase times a table.
+      RunTurns_.Rotate(phase.At(m0), count, [&](std::size_t t) { return TSample(re[t], im[t]); }, z.data() + j0);
+    }
   }
   Report(progress, to);
 }
@@ -335,8 +347,8 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size
 // transform on conjugates: x = conj(F(conj(X))) / N (the 1/N sits in the
 // kernel). The output phasor comes from the block's exact phase times a
 // table, with no chain of rotations from one output to the next.
-template <std::size_t width>
-void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TSample> z,
+template <std::size_t width, class TOut>
+void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TOut> z,
                                       TWorkspace& w, const TProgress& progress, double from, double to) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t c = LowPass_.size() / 2;
@@ -384,11 +396,14 @@ void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::size_t
     }
     inverse.Execute();
     const float* y = reinterpret_cast<const float*>(inverse.Out()) + 2 * (Lead_ / d);
-    const std::complex<double> anchor = phase.At(m0);
     const std::size_t count = std::min(perBlock, end - m0);
-    TSample* out = z.data() + (m0 - first);
-    // conj of the forward transform
-    Turns_.Rotate(anchor, count, [y](std::size_t t) { return TSample(y[2 * t], -y[2 * t + 1]); }, out);
+    if constexpr (std::is_same_v<TOut, float>) {
+      for (std::size_t t = 0; t < count; ++t) z[m0 - first + t] = y[2 * t] * y[2 * t] + y[2 * t + 1] * y[2 * t + 1];
+    } else {
+      // conj of the forward transform
+      Turns_.Rotate(phase.At(m0), count, [y](std::size_t t) { return TSample(y[2 * t], -y[2 * t + 1]); },
+                    z.data() + (m0 - first));
+    }
   }
   Report(progress, to);
 }

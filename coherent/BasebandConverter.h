@@ -76,6 +76,10 @@ class TBasebandConverter {
   void ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out,
                     TWorkspace& workspace) const;
 
+  // |z[m]|^2 of the same outputs: what a power measurement needs, made
+  // without the output oscillator, which leaves magnitudes alone.
+  void PowerRange(const TRecording& recording, std::size_t first, std::span<float> out, TWorkspace& workspace) const;
+
   // Baseband samples Convert makes from `inputs` input samples.
   std::size_t OutputCount(std::size_t inputs) const noexcept;
 
@@ -89,13 +93,15 @@ class TBasebandConverter {
   // Outputs first .. first + z.size() - 1 into z. x: n samples of `width`
   // floats each: 1 (real) or 2 (I, Q); a constant, so each kind gets its
   // own tight loop.
-  void ConvertInto(const TRecording& recording, std::size_t first, std::span<TSample> z, TWorkspace& workspace,
+  // TOut: TSample for the outputs, float for their |z|^2.
+  template <class TOut>
+  void ConvertInto(const TRecording& recording, std::size_t first, std::span<TOut> z, TWorkspace& workspace,
                    const TProgress& progress, double from, double to) const;
-  template <std::size_t width>
-  void ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TSample> z, TWorkspace& workspace,
+  template <std::size_t width, class TOut>
+  void ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TOut> z, TWorkspace& workspace,
                     const TProgress& progress, double from, double to) const;
-  template <std::size_t width>
-  void ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TSample> z, TWorkspace& workspace,
+  template <std::size_t width, class TOut>
+  void ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TOut> z, TWorkspace& workspace,
                       const TProgress& progress, double from, double to) const;
 
   double InputRate_;                // Fs, Hz

@@ -248,13 +248,13 @@ TActivity StreamActivity(const TRecording& r, double centre, double width, doubl
   // [b B De, (b + 1) B De), and this baseband's sample k lies at input k Da.
   const std::size_t block = ActivityBlock(z.Rate(), width);
   TBlockPowers powers(z.Size() * estimationDecimation, block * estimationDecimation, plan.Decimation);
-  std::vector<TSample> chunk(kActivityChunk);
+  std::vector<float> chunk(kActivityChunk);
   TBasebandConverter::TWorkspace workspace = converter.MakeWorkspace();
   for (std::size_t at = 0; at < size; at += chunk.size()) {
     Report(progress, kSpectrumDone + (kBasebandDone - kSpectrumDone) * static_cast<double>(at) / static_cast<double>(size));
-    const std::span<TSample> part(chunk.data(), std::min(chunk.size(), size - at));
-    converter.ConvertRange(r, at, part, workspace);
-    powers.Add(part);
+    const std::span<float> part(chunk.data(), std::min(chunk.size(), size - at));
+    converter.PowerRange(r, at, part, workspace);
+    powers.AddPowers(part);
   }
   return ActivityOfBlocks(powers.Means(), block, z.Size(), z.Rate(), floorDensity * converter.NoiseBandwidthHz());
 }

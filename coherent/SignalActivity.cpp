@@ -26,21 +26,30 @@ TBlockPowers::TBlockPowers(std::size_t size, std::size_t block, std::size_t step
       Count_(Power_.size(), 0) {}
 
 void TBlockPowers::Add(std::span<const TSample> z) {
+  Accumulate(z.size(), [z](std::size_t j) { return std::norm(std::complex<double>(z[j])); });
+}
+
+void TBlockPowers::AddPowers(std::span<const float> power) {
+  Accumulate(power.size(), [power](std::size_t j) { return static_cast<double>(power[j]); });
+}
+
+template <class TPower>
+void TBlockPowers::Accumulate(std::size_t n, TPower power) {
   const std::size_t blocks = Power_.size();
   const std::size_t samples = (Size_ + Step_ - 1) / Step_;  // those on the grid
   std::size_t i = 0;
-  while (i < z.size() && Seen_ + i < samples) {
+  while (i < n && Seen_ + i < samples) {
     const std::size_t k = Seen_ + i;
     const std::size_t b = std::min(k * Step_ / Block_, blocks - 1);
     const std::size_t blockEnd = b + 1 == blocks ? samples : ((b + 1) * Block_ + Step_ - 1) / Step_;
-    const std::size_t count = std::min(z.size() - i, blockEnd - k);
+    const std::size_t count = std::min(n - i, blockEnd - k);
     double sum = 0.0;
-    for (std::size_t j = i; j < i + count; ++j) sum += std::norm(std::complex<double>(z[j]));
+    for (std::size_t j = i; j < i + count; ++j) sum += power(j);
     Power_[b] += sum;
     Count_[b] += count;
     i += count;
   }
-  Seen_ += z.size();
+  Seen_ += n;
 }
 
 std::vector<double> TBlockPowers::Means() const {

@@ -45,11 +45,16 @@ class TBlockPowers {
   // The next samples of the series, in order; any past the grid's size are
   // not counted.
   void Add(std::span<const TSample> z);
+  // The same from the samples' |z|^2.
+  void AddPowers(std::span<const float> power);
   // Each block's mean |z|^2 (0 for a block no sample fell in).
   std::vector<double> Means() const;
   std::size_t Block() const noexcept { return Block_; }
 
  private:
+  template <class TPower>
+  void Accumulate(std::size_t n, TPower power);  // power(j): |z|^2 of the j-th of n new samples
+
   std::size_t Size_;                // grid positions
   std::size_t Block_;               // grid positions per block (the last one longer)
   std::size_t Step_;                // grid positions per sample

@@ -128,9 +128,10 @@ TEST(BasebandConverter, MatchesTheDefiningSumAtEveryOutput) {
 }
 
 // Estimation reads stretches of the baseband, never the whole: a stretch
-// made alone must equal the same outputs of the whole conversion, wherever
-// it starts (the recording's ends, a block boundary of the fast
-// convolution, past the last output), on the direct and the fast path.
+// made alone, or its |z|^2, must equal the same outputs of the whole
+// conversion, wherever it starts (the recording's ends, a block boundary
+// of the fast convolution, past the last output), on the direct and the
+// fast path.
 TEST(BasebandConverter, AnyStretchEqualsTheWholeConversion) {
   struct Case {
     double Rate;
@@ -172,6 +173,11 @@ TEST(BasebandConverter, AnyStretchEqualsTheWholeConversion) {
       converter.ConvertRange(rec, first, part, workspace);
       for (std::size_t j = 0; j < count; ++j)
         ASSERT_LT(std::abs(part[j] - whole.Samples[first + j]), kRounding) << "output " << first + j;
+      // The power measurement's form: |z|^2 of the same outputs.
+      std::vector<float> power(count);
+      converter.PowerRange(rec, first, power, workspace);
+      for (std::size_t j = 0; j < count; ++j)
+        ASSERT_NEAR(power[j], std::norm(whole.Samples[first + j]), kRounding * (1.0f + power[j])) << "output " << first + j;
     }
     std::vector<TSample> beyond(8);
     converter.ConvertRange(rec, n + converter.LowPass().size(), beyond, workspace);
