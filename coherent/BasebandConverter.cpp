@@ -24,8 +24,12 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // multiplications per input sample (2 L / D for a real input, 4 L / D for
 // a complex one): below it they cost less (bench_coherent BM_Baseband:
 // equal near 24, the fast convolution 3 times faster at 163 taps, D = 2,
-// the direct sums twice as fast at 29 taps, D = 6).
+// the direct sums twice as fast at 29 taps, D = 6). Never past D = 8: the
+// transform's length N, a multiple of D, then has large odd factors and
+// the direct sums, whose cost per input falls with D, win (361 taps,
+// D = 21: 6.7 against 9.9 ms).
 constexpr std::size_t kFftMultipliesPerInput = 24;
+constexpr std::size_t kFftMaxDecimation = 8;
 constexpr std::size_t kMinFftSize = 256;  // at least 4 L and this many points
 
 constexpr std::size_t kRun = 256;  // direct sums: outputs made at once (a multiple of 8)
@@ -204,7 +208,7 @@ TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, cons
   }
   RunTurns_ = TTurns(plan.CenterHz, inputRate, d, kRun);
 
-  if ((complexInput ? 4 : 2) * length / d >= kFftMultipliesPerInput) {
+  if ((complexInput ? 4 : 2) * length / d >= kFftMultipliesPerInput && d <= kFftMaxDecimation) {
     // N: a multiple of D (the fold below) with room for 4 L.
     FftSize_ = d * PowerOfTwoAbove(std::max<std::size_t>(kMinFftSize / d + 1, (4 * length + d - 1) / d));
     Lead_ = (length - 1 + d - 1) / d * d;
