@@ -224,8 +224,7 @@ TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, cons
 
 TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgress& progress, double from,
                                       double to) const {
-  if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
-    throw std::invalid_argument("recording does not match the baseband converter");
+  CheckRecording(recording);
   TBaseband out;
   out.InputRate = InputRate_;
   out.SampleRate = Plan_.OutputRate(InputRate_);
@@ -235,6 +234,11 @@ TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgre
   TWorkspace workspace = MakeWorkspace();
   ConvertInto<TSample>(recording, 0, out.Samples, workspace, progress, from, to);
   return out;
+}
+
+void TBasebandConverter::CheckRecording(const TRecording& recording) const {
+  if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
+    throw std::invalid_argument("recording does not match the baseband converter");
 }
 
 TBasebandConverter::TWorkspace::~TWorkspace() = default;
@@ -252,15 +256,13 @@ TBasebandConverter::TWorkspace TBasebandConverter::MakeWorkspace() const {
 
 void TBasebandConverter::ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out,
                                       TWorkspace& workspace) const {
-  if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
-    throw std::invalid_argument("recording does not match the baseband converter");
+  CheckRecording(recording);
   ConvertInto<TSample>(recording, first, out, workspace, {}, 0.0, 1.0);
 }
 
 void TBasebandConverter::PowerRange(const TRecording& recording, std::size_t first, std::span<float> out,
                                     TWorkspace& workspace) const {
-  if (recording.Complex != Complex_ || recording.SampleRate != InputRate_)
-    throw std::invalid_argument("recording does not match the baseband converter");
+  CheckRecording(recording);
   ConvertInto<float>(recording, first, out, workspace, {}, 0.0, 1.0);
 }
 
@@ -275,6 +277,10 @@ std::size_t TBasebandConverter::OutputCount(std::size_t inputs) const noexcept {
 template <class TOut>
 void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t first, std::span<TOut> z,
                                      TWorkspace& w, const TProgress& progress, double from, double to) const {
+  const bool fits = FftSize_ > 0 ? w.Forward_ && w.Forward_->Size() == FftSize_ && w.Inverse_ &&
+                                       w.Inverse_->Size() == FftSize_ / Plan_.Decimation
+                                 : w.Dealt_.size() == (Complex_ ? 2 : 1) * Plan_.Decimation * (kRun + PerPhase_);
+  if (!fits) throw std::invalid_argument("workspace made by another baseband converter");
   const auto* iq = reinterpret_cast<const float*>(recording.Iq.data());
   if (FftSize_ > 0 && Complex_)
     ConvertByFft<2>(iq, recording.Iq.size(), first, z, w, progress, from, to);

@@ -53,7 +53,8 @@ class TBasebandConverter {
 
   // What one caller needs to convert stretch after stretch without
   // planning transforms or allocating each time; used by one thread at a
-  // time, with the converter that made it.
+  // time, with the converter that made it (another's is refused with
+  // std::invalid_argument).
   class TWorkspace {
    public:
     TWorkspace(TWorkspace&&) noexcept = default;
@@ -93,6 +94,8 @@ class TBasebandConverter {
   // Outputs first .. first + z.size() - 1 into z. x: n samples of `width`
   // floats each: 1 (real) or 2 (I, Q); a constant, so each kind gets its
   // own tight loop.
+  // Throws std::invalid_argument unless the recording's kind and rate are the constructor's.
+  void CheckRecording(const TRecording& recording) const;
   // TOut: TSample for the outputs, float for their |z|^2.
   template <class TOut>
   void ConvertInto(const TRecording& recording, std::size_t first, std::span<TOut> z, TWorkspace& workspace,

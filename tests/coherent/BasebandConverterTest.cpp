@@ -183,6 +183,18 @@ TEST(BasebandConverter, AnyStretchEqualsTheWholeConversion) {
     converter.ConvertRange(rec, n + converter.LowPass().size(), beyond, workspace);
     for (const TSample& v : beyond) EXPECT_EQ(v, TSample{});
   }
+  // A workspace serves only the converter that made it.
+  const TBasebandConverter direct(8000.0, false, PlanBaseband(8000.0, false, 1800.0, 200.0, 150.0));
+  const TBasebandConverter fast(8000.0, false, PlanBaseband(8000.0, false, 2000.0, 2400.0, 1800.0));
+  ASSERT_EQ(direct.FftSize(), 0u);
+  ASSERT_GT(fast.FftSize(), 0u);
+  TRecording rec;
+  rec.Real.assign(1000, 1.0f);
+  std::vector<TSample> out(10);
+  TBasebandConverter::TWorkspace other = direct.MakeWorkspace();
+  EXPECT_THROW(fast.ConvertRange(rec, 0, out, other), std::invalid_argument);
+  TBasebandConverter::TWorkspace another = fast.MakeWorkspace();
+  EXPECT_THROW(direct.ConvertRange(rec, 0, out, another), std::invalid_argument);
 }
 
 // What the filter must throw away: for a real input the band's mirror image,
