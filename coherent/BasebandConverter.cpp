@@ -322,9 +322,17 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size
       float* qOut = iOut + span;  // complex input only
       const std::ptrdiff_t start = s + static_cast<std::ptrdiff_t>(p);
       const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(d);
+      if (inside) {  // all within the recording: a plain strided copy
+        const float* from = x + width * static_cast<std::size_t>(start);
+        for (std::size_t k = 0; k < span; ++k) {
+          iOut[k] = from[width * k * d];
+          if constexpr (width == 2) qOut[k] = from[width * k * d + 1];
+        }
+        continue;
+      }
       for (std::size_t k = 0; k < span; ++k) {
         const std::ptrdiff_t i = start + static_cast<std::ptrdiff_t>(k) * stride;
-        const bool in = inside || (i >= 0 && i < total);
+        const bool in = i >= 0 && i < total;
         if constexpr (width == 2) {
           iOut[k] = in ? x[2 * i] : 0.0f;
           qOut[k] = in ? x[2 * i + 1] : 0.0f;
