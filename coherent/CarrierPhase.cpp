@@ -29,30 +29,40 @@ constexpr double kMinBlockSeconds = 0.005;
 // their M-th power line to stand clear.
 constexpr int kMaxBlock = 8192;
 
+// Phasors [first, first + out.size()) of the symbols: z^M / |z|^(M-2) =
+// z^M / (|z|^2)^(M/2 - 1), in double so that no power of a loud
+// recording's points overflows; 0 for a point of no power. M a template
+// argument: with M a loop bound the loop took a fifth longer.
+template <int M>
+void MakePhasors(const std::vector<TSample>& symbols, std::size_t first, std::span<std::complex<float>> out) {
+  const TSample* z = symbols.data() + first;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    // In real arithmetic: std::complex's product checks every result for NaN.
+    const double x = z[i].real(), y = z[i].imag();
+    const double power = x * x + y * y;
+    if (!(power > 0.0)) {
+      out[i] = 0.0f;
+      continue;
+    }
+    double re = x * x - y * y, im = 2.0 * x * y;  // z^2
+    const double inverse = 1.0 / power;
+    for (int k = 2; k < M; k *= 2) {  // z^4 / |z|^2, then z^8 / |z|^6
+      const double r = (re * re - im * im) * inverse;
+      im = 2.0 * re * im * inverse;
+      re = r;
+    }
+    out[i] = {static_cast<float>(re), static_cast<float>(im)};
+  }
+}
+
 }  // namespace
 
 TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases, double symbolRate) {
-  // z^M / |z|^(M-2) = z^M / (|z|^2)^(M/2 - 1), in double so that no
-  // power of a loud recording's points overflows; made as the track reads
-  // them rather than held (as many as the symbols, as large as the points).
-  const auto source = [&symbols, phases](std::size_t first, std::span<std::complex<float>> out) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      // In real arithmetic: std::complex's product checks every result for NaN.
-      const double x = symbols[first + i].real(), y = symbols[first + i].imag();
-      const double power = x * x + y * y;
-      if (!(power > 0.0)) {
-        out[i] = 0.0f;
-        continue;
-      }
-      double re = x * x - y * y, im = 2.0 * x * y;  // z^2
-      const double inverse = 1.0 / power;
-      for (int k = 2; k < phases; k *= 2) {  // z^4 / |z|^2, then z^8 / |z|^6
-        const double r = (re * re - im * im) * inverse;
-        im = 2.0 * re * im * inverse;
-        re = r;
-      }
-      out[i] = {static_cast<float>(re), static_cast<float>(im)};
-    }
+  // Made as the track reads them rather than held (as many as the symbols,
+  // as large as the points).
+  const auto make = phases == 2 ? &MakePhasors<2> : phases == 4 ? &MakePhasors<4> : &MakePhasors<8>;
+  const auto source = [&symbols, make](std::size_t first, std::span<std::complex<float>> out) {
+    make(symbols, first, out);
   };
   const double m = phases;
   TLineTrackSettings settings;
