@@ -135,16 +135,29 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   const std::size_t blocks = n / kBlock;
   const std::pair<std::size_t, std::size_t> all{0, n};
   if (blocks < 8) return all;
-  // Each block's sum of |z|^2 (in float within the block: 16 terms).
-  std::vector<double> power(blocks);
+  // Each block's sums of |z|^2 (in float within the block) and of |z|^4
+  // (in double), four points at a time in lanes, so that the sums run in
+  // vector registers; then the lanes.
+  std::vector<double> power(blocks), fourth(blocks);
+  const float* parts = reinterpret_cast<const float*>(points.data());
   for (std::size_t b = 0; b < blocks; ++b) {
-    float sum = 0.0f;
-    for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) sum += std::norm(points[i]);
-    power[b] = sum;
+    std::array<float, 4> lane{};
+    std::array<double, 4> lane4{};
+    const float* x = parts + 2 * kBlock * b;
+    for (std::size_t k = 0; k < kBlock; k += lane.size())
+      for (std::size_t l = 0; l < lane.size(); ++l) {
+        const float re = x[2 * (k + l)], im = x[2 * (k + l) + 1];
+        const float p2 = re * re + im * im;
+        lane[l] += p2;
+        lane4[l] += static_cast<double>(p2) * p2;
+      }
+    power[b] = (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    fourth[b] = (lane4[0] + lane4[1]) + (lane4[2] + lane4[3]);
   }
   // The strongest quarter: the blocks above the quarter's weakest power (and
-  // as many as it takes at that power), in one sweep through the points in
-  // order; jumping from block to block in order of power missed the cache.
+  // as many as it takes at that power), their moments from the block sums
+  // (reading their points again, scattered through the recording, missed
+  // the cache at every block).
   const std::size_t strongest = blocks / 4;
   std::vector<double> order(power);
   std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(strongest - 1), order.end(),
@@ -155,7 +168,8 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   TMoments moments;
   for (std::size_t b = 0; b < blocks; ++b) {
     if (!(power[b] > weakest || (power[b] == weakest && ties > 0 && ties--))) continue;
-    for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) moments.Add(points[i]);
+    moments.M2 += power[b];
+    moments.M4 += fourth[b];
   }
   const auto powers = MomentsPowers(moments, static_cast<double>(strongest * kBlock), false);
   if (!powers) return all;
@@ -164,7 +178,22 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   std::size_t block = kBlock;
   while (block < kMaxBlock && static_cast<double>(block) < need) block *= 2;
   const double blockRate = symbolRate * static_cast<double>(block) / static_cast<double>(kBlock);
-  const TActivity activity = FindActivity(points, blockRate, symbolRate, powers->Noise);
+  // The activity rule over blocks of `block` points, their powers from the
+  // short blocks' sums (the last block runs to the end), not from another
+  // walk through the points.
+  const std::size_t per = block / kBlock;
+  std::vector<double> means(std::max<std::size_t>(1, n / block), 0.0);
+  for (std::size_t b = 0; b < means.size(); ++b) {
+    const bool last = b + 1 == means.size();
+    const std::size_t end = last ? blocks : (b + 1) * per;
+    double sum = 0.0;
+    for (std::size_t j = b * per; j < end; ++j) sum += power[j];
+    if (last)
+      for (std::size_t i = blocks * kBlock; i < n; ++i) sum += std::norm(points[i]);
+    const std::size_t count = last ? n - b * block : block;
+    means[b] = sum / static_cast<double>(count);
+  }
+  const TActivity activity = ActivityOfBlocks(means, block, n, blockRate, powers->Noise);
   if (activity.End <= activity.First) return all;
 
   // Mean power over [from, to): whole blocks from their sums.
