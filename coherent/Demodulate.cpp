@@ -371,44 +371,68 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const std::int64_t gainBlocks = (count + kGainBlock - 1) / kGainBlock;
   std::vector<double> gain(static_cast<std::size_t>(gainBlocks), 0.0);
   result.Digits.resize(static_cast<std::size_t>(count));  // the decided digits first, shown ones below
-  double gainSum = 0.0, blockGain = 0.0;
-  std::int64_t pieceEnd = 0;                 // the carrier phase runs straight up to here
+  double gainSum = 0.0;
   std::int64_t exactAt = 0;                  // the turn is set afresh from the phase at the first piece from here
-  std::complex<double> turn, turnStep;       // e^(-j phase) at the symbol, and its change per symbol
-  for (std::int64_t i = 0; i < count; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (i >= pieceEnd || i == 0) {
-      const TLineTrack::TPiece piece = carrier.PieceAt(i);
-      // Between fresh starts the turn runs on across pieces: the phase
-      // joins them at half-symbol centres, so a piece's first symbol takes
-      // half a symbol of the old slope where the new one was due. Those
-      // errors cancel in pairs down the run (it ends less than a slope's
-      // change away from the true phase), and each fresh start costs a sine,
-      // a cosine and a remainder: per piece of 8 symbols, they added a
-      // seventh to this loop.
-      if (i >= exactAt) {
-        turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
-        exactAt = i + kExactEvery;
-      }
-      turnStep = std::polar(1.0, -piece.Slope);
-      pieceEnd = piece.End;
+  std::complex<double> turn;                 // e^(-j phase) at the next symbol
+  // The points of [i, end) turned on from `turn` by `step` a symbol, and
+  // decided; their Re(p conj(ideal)) summed in four lanes (symbol i in lane
+  // i mod 4). Four symbols at a time, each from the turn at the first by
+  // its own power of the step: one turn multiplied on at every symbol was
+  // a chain the whole loop waited on.
+  std::array<double, 4> lanes{};
+  // A product in real arithmetic: std::complex's checks each result for NaN.
+  const auto times = [](std::complex<double> a, std::complex<double> b) {
+    return std::complex<double>{a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+  };
+  auto turnRun = [&](std::int64_t i, std::int64_t end, std::complex<double> step) {
+    const std::array<std::complex<double>, 4> powers{1.0, step, times(step, step), times(times(step, step), step)};
+    const std::complex<double> step4 = times(powers[2], powers[2]);
+    auto one = [&](std::int64_t at, std::complex<double> t) {
+      TSample& p = points[static_cast<std::size_t>(at)];
+      const float cr = static_cast<float>(t.real()), ci = static_cast<float>(t.imag());
+      p = {p.real() * cr - p.imag() * ci, p.real() * ci + p.imag() * cr};
+      const int digit = Decide(p, m);
+      result.Digits[static_cast<std::size_t>(at)] = static_cast<char>('0' + digit);
+      const TSample ideal1 = ideal[static_cast<std::size_t>(digit)];
+      lanes[static_cast<std::size_t>(at & 3)] += p.real() * ideal1.real() + p.imag() * ideal1.imag();
+    };
+    for (; i + 4 <= end; i += 4) {
+      for (std::size_t k = 0; k < 4; ++k) one(i + static_cast<std::int64_t>(k), times(turn, powers[k]));
+      turn = times(turn, step4);
     }
-    // In real arithmetic: std::complex's products check each result for NaN.
-    TSample& p = points[at];
-    const float cr = static_cast<float>(turn.real()), ci = static_cast<float>(turn.imag());
-    p = {p.real() * cr - p.imag() * ci, p.real() * ci + p.imag() * cr};
-    turn = {turn.real() * turnStep.real() - turn.imag() * turnStep.imag(),
-            turn.real() * turnStep.imag() + turn.imag() * turnStep.real()};
-    const int digit = Decide(p, m);
-    result.Digits[at] = static_cast<char>('0' + digit);
-    const TSample ideal1 = ideal[static_cast<std::size_t>(digit)];
-    blockGain += p.real() * ideal1.real() + p.imag() * ideal1.imag();  // Re(p conj(ideal))
-    // Summed in a local, not in the array: a sum through memory waits on
-    // its own store every symbol.
-    if ((i + 1) % kGainBlock == 0 || i + 1 == count) {
-      gain[at / kGainBlock] = blockGain;
-      gainSum += blockGain;
-      blockGain = 0.0;
+    for (; i < end; ++i) {
+      one(i, turn);
+      turn = times(turn, step);
+    }
+  };
+  for (std::int64_t i = 0; i < count;) {
+    const TLineTrack::TPiece piece = carrier.PieceAt(i);
+    // Between fresh starts the turn runs on across pieces: the phase
+    // joins them at half-symbol centres, so a piece's first symbol takes
+    // half a symbol of the old slope where the new one was due. Those
+    // errors cancel in pairs down the run (it ends less than a slope's
+    // change away from the true phase), and each fresh start costs a sine,
+    // a cosine and a remainder: per piece of 8 symbols, they added a
+    // seventh to this loop.
+    if (i >= exactAt) {
+      turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
+      exactAt = i + kExactEvery;
+    }
+    const std::complex<double> step = std::polar(1.0, -piece.Slope);
+    const std::int64_t pieceEnd = std::min(count, std::max(i + 1, piece.End));
+    // The piece in runs that end at the gain blocks' ends, where the
+    // block's sum is taken from the lanes.
+    while (i < pieceEnd) {
+      const std::int64_t blockEnd = std::min(count, (i / kGainBlock + 1) * kGainBlock);
+      const std::int64_t end = std::min(pieceEnd, blockEnd);
+      turnRun(i, end, step);
+      i = end;
+      if (i == blockEnd) {
+        const double blockGain = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        gain[static_cast<std::size_t>((i - 1) / kGainBlock)] = blockGain;
+        gainSum += blockGain;
+        lanes = {};
+      }
     }
   }
   const double meanGain = gainSum / static_cast<double>(count);
