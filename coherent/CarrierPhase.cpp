@@ -20,11 +20,13 @@ constexpr double kMaxResidualHz = 0.5;
 // oscillator to a drifting one: its phase and its frequency both random
 // walks, of rad^2 and Hz^2 per second (the same number for both).
 constexpr double kWanderLevels[] = {1e-6, 1e-4, 1e-2, 1.0};
-// Blocks of at least 5 ms: the phase of an oscillator wanders with time,
+// Blocks of at least 10 ms: the phase of an oscillator wanders with time,
 // not with symbols, and shorter blocks follow nothing that blocks of 8
 // symbols at 200 Bd (40 ms) miss; at 2400 Bd a block of 8 symbols was 3 ms,
-// and the blocks' smoothing half the carrier's time.
-constexpr double kMinBlockSeconds = 0.005;
+// and the blocks' smoothing half the carrier's time. 10 ms rather than 5
+// took the carrier's time at 2400 Bd from 0.077 to 0.055 s, every
+// quality figure the same.
+constexpr double kMinBlockSeconds = 0.01;
 // Blocks of up to 8192 symbols: eight phases at 6 dB need about 4000 for
 // their M-th power line to stand clear.
 constexpr int kMaxBlock = 8192;
