@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "coherent/CoherentTypes.h"
+#include "coherent/FloorOf.h"
 #include "coherent/LaneDot.h"
 
 namespace coherent {
@@ -56,8 +57,8 @@ class TMatchedFilter {
     // Whole numbers in doubles: the sample is floor(fine / Branches_),
     // found by a product and a check of it rather than a division (slow,
     // and every reading needs this).
-    const double fine = std::floor((t + Delay_) * Branches_ + 0.5);
-    double sample = std::floor(fine * PerBranch_);
+    const double fine = FloorOf((t + Delay_) * Branches_ + 0.5);
+    double sample = FloorOf(fine * PerBranch_);
     if (sample * Branches_ > fine)
       sample -= 1.0;
     else if ((sample + 1.0) * Branches_ <= fine)

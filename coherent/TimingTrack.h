@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "coherent/DemodulatorFeed.h"
+#include "coherent/FloorOf.h"
 #include "coherent/LineTrack.h"
 #include "coherent/MatchedFilter.h"
 
@@ -64,7 +65,7 @@ class TTimingTrack {
   double RateFactor() const noexcept;
   // Whether the clock's line was seen and held near instant t (baseband samples).
   bool LockedAt(double t) const noexcept {
-    return Line_.SeenAt(static_cast<std::int64_t>(std::floor(t * StepsPerSample_)));
+    return Line_.SeenAt(static_cast<std::int64_t>(FloorOf(t * StepsPerSample_)));
   }
 
   static constexpr int kSymbolsPerStep = 4;
