@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "CpuLevel.h"
+#include "TFrontEndStep.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ TReceiverTail::TReceiverTail(const TGenSinCosUpr& gen, const TIirLPF& lpfI, cons
   BlockStart_ = Ahead_;
 }
 
-void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr) {
+void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr,
+                               TFrontEnd* alongside) {
+  Alongside_ = alongside;
   I_ = I;
   Q_ = Q;
   N_ = n < 0 ? 0 : n;
@@ -144,7 +147,10 @@ template <bool Quiet>
   std::int32_t next = Next_;
   for (;;) {
     // Keep the ahead part four to eight samples ahead of the following part.
-    while (AheadTo_ < N_ && AheadTo_ < next + 8) Ahead(AheadTo_, N_ - AheadTo_ < 4 ? N_ - AheadTo_ : 4);
+    while (AheadTo_ < N_ && AheadTo_ < next + 8) {
+      Ahead(AheadTo_, N_ - AheadTo_ < 4 ? N_ - AheadTo_ : 4);
+      if (Alongside_ != nullptr) Alongside_->Step();
+    }
     if (next >= N_) break;
     const std::int32_t stop = next + 4 < AheadTo_ ? next + 4 : AheadTo_;
     for (; next < stop; ++next) {

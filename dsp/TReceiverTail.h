@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TFrontEnd.h"
 #include "TGenSinCosUpr.h"
 #include "TIIRFilter1.h"
 #include "TIirLPF.h"
@@ -52,7 +53,11 @@ class TReceiverTail {
   // Starts a block: the gain control's outputs I[0..n-1], Q[0..n-1] (kept
   // by pointer until the next BeginBlock) and the carrier correction in
   // force. Grows the buffers when the block is longer than any before.
-  void BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr);
+  // alongside, when not null, is a block of the feed-forward stages begun
+  // elsewhere: NextStrobe carries it along one Step() per four samples of
+  // its own (NextStrobePlain leaves it alone).
+  void BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr,
+                  TFrontEnd* alongside = nullptr);
 
   // Runs on to the next strobe: its index in the block, or -1 at the end of
   // the block. At a strobe, Mixed() and ClockCorr() are its values.
@@ -109,6 +114,7 @@ class TReceiverTail {
   const double* I_ = nullptr;  // this block's gain-control outputs
   const double* Q_ = nullptr;
   std::int32_t N_ = 0;         // samples in this block
+  TFrontEnd* Alongside_ = nullptr;  // feed-forward work carried along, or null
   double Step_ = 0.0;          // the oscillator's phase advance for the carrier correction in force
 
   std::int32_t Next_ = 0;    // next sample for the following part

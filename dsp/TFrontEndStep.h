@@ -1,0 +1,80 @@
+#pragma once
+// TFrontEnd's four-sample steps, inline so that each loop that carries them
+// along compiles them for its own vector level. Only for the dsp sources
+// built with -Wno-psabi: the four-lane values never cross a call.
+
+#include <cstring>
+
+#include "TFrontEnd.h"
+
+namespace FrontEndLanes {
+
+typedef double V4 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline V4 Load4(const double* p) noexcept {
+  V4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void Store4(double* p, V4 v) noexcept { std::memcpy(p, &v, sizeof v); }
+
+}  // namespace FrontEndLanes
+
+[[gnu::always_inline]] inline void TFrontEnd::FirQuad(std::int32_t t) noexcept {
+  using FrontEndLanes::V4, FrontEndLanes::Load4, FrontEndLanes::Store4;
+  // Output t + i: 0.0 + taps[0] * x(t + i) + taps[1] * x(t + i - 29) + ... + taps[29] * x(t + i - 1).
+  const double* x = XLine_.data() + t;
+  V4 a = V4{0.0, 0.0, 0.0, 0.0} + Load4(x + kFirHist) * Load4(FirTaps4_[0]);
+#pragma GCC unroll 32
+  for (std::int32_t k = 1; k < kFirTaps; ++k) a = a + Load4(x + k - 1) * Load4(FirTaps4_[k]);
+  Store4(FirLine_.data() + kHilbertHist + t, a);
+}
+
+[[gnu::always_inline]] inline void TFrontEnd::HilbertQuad(std::int32_t t) noexcept {
+  using FrontEndLanes::V4, FrontEndLanes::Load4, FrontEndLanes::Store4;
+  // Output t + i: 0.0 + table[0] * f(t + i) + table[1] * f(t + i - 1) + ... + table[34] * f(t + i - 34).
+  const double* f = FirLine_.data() + kHilbertHist + t;
+  V4 q = V4{0.0, 0.0, 0.0, 0.0} + Load4(f) * Load4(HilbertTaps4_[0]);
+#pragma GCC unroll 40
+  for (std::int32_t k = 1; k < kHilbertTaps; ++k) q = q + Load4(f - k) * Load4(HilbertTaps4_[k]);
+  Store4(RawQ_.data() + t, q);
+}
+
+[[gnu::always_inline]] inline void TFrontEnd::GainQuad(std::int32_t t) noexcept {
+  using FrontEndLanes::V4, FrontEndLanes::Load4, FrontEndLanes::Store4;
+  // TAru::Scale for four samples: the magnitudes and the gains lane by lane,
+  // the smoother in sample order.
+  const V4 a = Load4(FirLine_.data() + kHilbertHist + t - kHilbertTaps / 2);  // the Hilbert pair's I: f(t - 17)
+  const V4 b = Load4(RawQ_.data() + t);
+  const V4 sq = a * a + b * b;
+  V4 m{__builtin_sqrt(sq[0]), __builtin_sqrt(sq[1]), __builtin_sqrt(sq[2]), __builtin_sqrt(sq[3])};
+  double last = Last_;
+  for (int j = 0; j < 4; ++j) {
+    last = m[j] * Alpha_ + last * Decay_;
+    m[j] = last;
+  }
+  Last_ = last;
+  const V4 floor{0.1, 0.1, 0.1, 0.1};
+  m = m < floor ? floor : m;
+  const V4 g = V4{Level_, Level_, Level_, Level_} / m;
+  TPair& out = Out_[Fill_];
+  Store4(out.I.data() + t, a * g);
+  Store4(out.Q.data() + t, b * g);
+}
+
+[[gnu::always_inline]] inline void TFrontEnd::Step() noexcept {
+  // Closed: N_ is 0 or every stage has reached it.
+  if (FirAt_ + 4 <= N_) {
+    FirQuad(FirAt_);
+    FirAt_ += 4;
+  }
+  if (HilbertAt_ + kLag + 4 <= FirAt_) {
+    HilbertQuad(HilbertAt_);
+    HilbertAt_ += 4;
+  }
+  if (GainAt_ + kLag + 4 <= HilbertAt_) {
+    GainQuad(GainAt_);
+    GainAt_ += 4;
+  }
+}
