@@ -13,6 +13,7 @@
 
 #include "BenchSignal.h"
 #include "dsp/ReceiverDesign.h"
+#include "dsp/TFrontEnd.h"
 #include "dsp/TReceiverTail.h"
 #include "dsp/uDSP.h"
 #include "fourier/TComplex.h"
@@ -57,13 +58,25 @@ class TChain {
     for (std::int32_t k = 0; k < n; ++k) Tail(AgcI_[static_cast<std::size_t>(k)], AgcQ_[static_cast<std::size_t>(k)]);
   }
 
-  // One block, the run's fast form: FIR and gain control in their block
-  // forms, the rest in TReceiverTail's schedule.
-  void RunFast(const double* x, std::int32_t n) {
+  // One block, FIR and gain control in their block forms, the rest in
+  // TReceiverTail's schedule (the run's form before TFrontEnd).
+  void RunTail(const double* x, std::int32_t n) {
     BandPass.FilterBlock(x, FirOut_.data(), n);
     Agc.ProcessBlock(FirOut_.data(), AgcI_.data(), AgcQ_.data(), n);
     FastTail.BeginBlock(AgcI_.data(), AgcQ_.data(), n, FreqCorr);
     while (FastTail.NextStrobe() >= 0) Decide(FastTail.Mixed());
+  }
+
+  // One block, the run's fast form: TReceiverTail over this block carrying
+  // TFrontEnd's work on the next block (x has n samples more) along.
+  void RunFast(const std::int16_t* x, std::int32_t n) {
+    Front.Take(x, n);
+    const double* I = Front.I();
+    const double* Q = Front.Q();
+    Front.Begin(x + n, n);
+    FastTail.BeginBlock(I, Q, n, FreqCorr, &Front);
+    while (FastTail.NextStrobe() >= 0) Decide(FastTail.Mixed());
+    Front.Finish();
   }
 
   // Everything after the gain control, for one sample.
@@ -97,6 +110,7 @@ class TChain {
   TPSKDecoder Decoder;
   // The fast form, with its own copy of the chain's state.
   TReceiverTail FastTail{CarrierGen, LpfI, LpfQ, EnvFilter, ClockSync};
+  TFrontEnd Front{BandPass, Agc};
   double FreqCorr = 0.0;  // carrier loop correction, held at 0
   double PrevEnv = 0.0;
   double Square = 1.0;
@@ -106,13 +120,16 @@ class TChain {
   std::vector<double> FirOut_, AgcI_, AgcQ_;  // one block of FIR and gain control outputs
 };
 
-enum TForm { kPerSample, kBlockForms, kFast };
+enum TForm { kPerSample, kBlockForms, kTail, kFast };
 
-void RunForm(TChain& chain, TForm form, const double* x) {
+// The block of the signal at pos (the fast form reads one more block ahead).
+void RunForm(TChain& chain, TForm form, std::size_t pos) {
+  const double* x = &BenchSignal()[pos];
   switch (form) {
     case kPerSample: chain.RunPlain(x, kBlock); break;
     case kBlockForms: chain.RunBlock(x, kBlock); break;
-    case kFast: chain.RunFast(x, kBlock); break;
+    case kTail: chain.RunTail(x, kBlock); break;
+    case kFast: chain.RunFast(&BenchSamples()[pos], kBlock); break;
   }
 }
 
@@ -124,7 +141,7 @@ void BM_Chain(benchmark::State& state) {
     TChain plain, timed;
     for (std::size_t pos = 0; pos + kBlock <= 64 * kBlock; pos += kBlock) {
       plain.RunPlain(&x[pos], kBlock);
-      RunForm(timed, Form, &x[pos]);
+      RunForm(timed, Form, pos);
     }
     if (plain.Text != timed.Text || plain.Text.empty()) {
       state.SkipWithError("this form and the per-sample chain disagree");
@@ -134,17 +151,19 @@ void BM_Chain(benchmark::State& state) {
   TChain chain;
   std::size_t pos = 0;
   for (auto _ : state) {
-    if (pos + kBlock > x.size()) pos = 0;
-    RunForm(chain, Form, &x[pos]);
+    if (pos + 2 * kBlock > x.size()) pos = 0;
+    RunForm(chain, Form, pos);
     pos += kBlock;
     benchmark::DoNotOptimize(chain.Text.data());
   }
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
 // Every block per sample; FIR and gain control in block forms and the rest
-// per sample (the run before TReceiverTail); the run's fast form.
+// per sample (the run before TReceiverTail); block forms then
+// TReceiverTail (the run before TFrontEnd); the run's fast form.
 BENCHMARK(BM_Chain<kPerSample>)->Name("BM_ChainPerSample");
 BENCHMARK(BM_Chain<kBlockForms>)->Name("BM_ChainBlock");
+BENCHMARK(BM_Chain<kTail>)->Name("BM_ChainTail");
 BENCHMARK(BM_Chain<kFast>)->Name("BM_ChainFast");
 
 // The part of the chain after the gain control alone, to show where the
