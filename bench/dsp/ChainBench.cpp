@@ -187,6 +187,28 @@ void BM_ChainAfterGainControl(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainAfterGainControl);
 
+// The same part in TReceiverTail's schedule (the run's fast form without
+// the feed-forward stages): what the band-pass and gain control carried
+// along cost is BM_ChainFast minus this.
+void BM_TailAfterGainControl(benchmark::State& state) {
+  const std::vector<double>& x = BenchSignal();
+  TChain chain;
+  const std::size_t n = 64 * kBlock;
+  std::vector<double> fir(n), I(n), Q(n);
+  chain.BandPass.FilterBlock(x.data(), fir.data(), static_cast<std::int32_t>(n));
+  chain.Agc.ProcessBlock(fir.data(), I.data(), Q.data(), static_cast<std::int32_t>(n));
+  std::size_t pos = 0;
+  for (auto _ : state) {
+    if (pos + kBlock > n) pos = 0;
+    chain.FastTail.BeginBlock(&I[pos], &Q[pos], kBlock, chain.FreqCorr);
+    while (chain.FastTail.NextStrobe() >= 0) chain.Decide(chain.FastTail.Mixed());
+    pos += kBlock;
+    benchmark::DoNotOptimize(chain.Text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_TailAfterGainControl);
+
 // The stages of that remainder one by one, each on its own (in the chain
 // they overlap, so these add up to more than the chain's figure).
 void BM_StageOscillator(benchmark::State& state) {
