@@ -53,7 +53,7 @@ void TFrontEnd::Begin(const std::int16_t* x, std::int32_t n) {
   Input_.assign(x, x + size);
   double* line = XLine_.data() + kFirHist;
   for (std::size_t t = 0; t < size; ++t) line[t] = static_cast<double>(x[t]);
-  Fill_ ^= 1;
+  Fill_ = 1 - Shown_;
   if (Out_[Fill_].I.size() < size) {
     Out_[Fill_].I.resize(size);
     Out_[Fill_].Q.resize(size);
@@ -73,6 +73,7 @@ void TFrontEnd::Take(const std::int16_t* x, std::int32_t n) {
   }
   Done_ = false;
   Taken_ = true;
+  Shown_ = Fill_;
 }
 
 void TFrontEnd::Finish() noexcept {
@@ -107,7 +108,6 @@ void TFrontEnd::Abandon() noexcept {
   // The history at the front of the lines is untouched: only Begin moves it.
   Last_ = SavedLast_;
   N_ = FirAt_ = HilbertAt_ = GainAt_ = 0;
-  Fill_ ^= 1;
   Open_ = false;
   Done_ = false;
 }

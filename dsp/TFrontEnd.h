@@ -67,8 +67,8 @@ class TFrontEnd {
   bool Open() const noexcept { return Open_; }
 
   // The outputs of the last block taken.
-  const double* I() const noexcept { return Out_[Fill_].I.data(); }
-  const double* Q() const noexcept { return Out_[Fill_].Q.data(); }
+  const double* I() const noexcept { return Out_[Shown_].I.data(); }
+  const double* Q() const noexcept { return Out_[Shown_].Q.data(); }
 
  private:
   static constexpr std::int32_t kHilbertTaps = 35;
@@ -103,7 +103,8 @@ class TFrontEnd {
   bool Open_ = false;    // a block begun, not yet finished
   bool Done_ = false;    // a block finished, not yet taken
   bool Taken_ = false;   // the block in the lines was taken: its end is the next block's history
-  int Fill_ = 0;         // which pair of Out_ the block begun goes to (the last taken when none is)
+  int Fill_ = 1;         // which pair of Out_ the block begun goes to
+  int Shown_ = 0;        // which pair holds the last block taken
   // XLine_: the band-pass history, then the block's samples; FirLine_: the
   // Hilbert history, then the block's band-pass outputs. Each history sits
   // at the front; Begin moves the finished block's end there.
