@@ -60,7 +60,8 @@ void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n,
     Re_.resize(N_);
     Im_.resize(N_);
     Mag_.resize(N_);
-    States_.resize(N_);
+    Phases_.resize(N_);
+    Inner_.resize(2 * static_cast<std::size_t>(N_));
   }
   Step_ = Gen_.Step(freqCorr);
   Next_ = 0;
@@ -68,8 +69,17 @@ void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n,
   BlockStart_ = Ahead_;
 }
 
-const TReceiverTail::TAheadState& TReceiverTail::AheadAfter(std::int32_t k) const noexcept {
-  return k < 0 ? BlockStart_ : States_[static_cast<std::size_t>(k)];
+TReceiverTail::TAheadState TReceiverTail::AheadAfter(std::int32_t k) const noexcept {
+  if (k < 0) return BlockStart_;
+  // A section's value two samples back is its value one back a sample earlier.
+  const std::size_t at = static_cast<std::size_t>(k);
+  TAheadState s;
+  s.Phase = Phases_[at];
+  s.Lpf[0] = Inner_[2 * at];
+  s.Lpf[2] = Inner_[2 * at + 1];
+  s.Lpf[1] = k == 0 ? BlockStart_.Lpf[0] : Inner_[2 * at - 2];
+  s.Lpf[3] = k == 0 ? BlockStart_.Lpf[2] : Inner_[2 * at - 1];
+  return s;
 }
 
 [[gnu::always_inline]] inline void TReceiverTail::Ahead(std::int32_t k, std::int32_t count) noexcept {
@@ -103,10 +113,10 @@ const TReceiverTail::TAheadState& TReceiverTail::AheadAfter(std::int32_t k) cons
     const V2 y = Lpf_.Section(Lpf_.Section(V2{mixRe[j], mixIm[j]}, s.Lpf[0], s.Lpf[1]), s.Lpf[2], s.Lpf[3]);
     re[j] = y[0];
     im[j] = y[1];
-    TAheadState& after = States_[static_cast<std::size_t>(k + j)];
-    after.Phase = phase[j];
-    for (int r = 0; r < 4; ++r) after.Lpf[r] = s.Lpf[r];
+    Inner_[2 * static_cast<std::size_t>(k + j)] = s.Lpf[0];
+    Inner_[2 * static_cast<std::size_t>(k + j) + 1] = s.Lpf[2];
   }
+  Store4(&Phases_[static_cast<std::size_t>(k)], phase);
   Store4(&Re_[static_cast<std::size_t>(k)], re);
   Store4(&Im_[static_cast<std::size_t>(k)], im);
   Store4(&Mag_[static_cast<std::size_t>(k)], Sqrt(re * re + im * im));
@@ -126,7 +136,9 @@ void TReceiverTail::AheadOne(std::int32_t k) noexcept {
   Re_[at] = y[0];
   Im_[at] = y[1];
   Mag_[at] = Sqrt(y[0] * y[0] + y[1] * y[1]);
-  States_[at] = s;
+  Phases_[at] = s.Phase;
+  Inner_[2 * at] = s.Lpf[0];
+  Inner_[2 * at + 1] = s.Lpf[2];
   AheadTo_ = k + 1;
 }
 

@@ -102,7 +102,7 @@ class TReceiverTail {
   void AheadOne(std::int32_t k) noexcept;
   void Ahead(std::int32_t k, std::int32_t count) noexcept;
   // The ahead part's state after sample k of this block (k = -1: before the block).
-  const TAheadState& AheadAfter(std::int32_t k) const noexcept;
+  TAheadState AheadAfter(std::int32_t k) const noexcept;
   // Quiet: the clock's TTaktSync::StepQuietly (fast form), else its Step.
   template <bool Quiet>
   bool FollowStep(TFollowState& f, double mag, double& clockCorr) const noexcept;
@@ -128,7 +128,9 @@ class TReceiverTail {
   TComplex Mixed_{0.0, 0.0};  // at the last strobe
   double ClockCorr_ = 0.0;
 
-  // Per sample of the block: the ahead part's outputs and its state after it.
-  std::vector<double> Re_, Im_, Mag_;
-  std::vector<TAheadState> States_;
+  // Per sample of the block: the ahead part's outputs and its state after
+  // it: the phase, and each low-pass section's new inner value (section 1,
+  // section 2), from which AheadAfter puts the state together.
+  std::vector<double> Re_, Im_, Mag_, Phases_;
+  std::vector<V2> Inner_;
 };
