@@ -7,8 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSignal.h"
@@ -186,6 +188,86 @@ void BM_ChainAfterGainControl(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_ChainAfterGainControl);
+
+// The fast form with the band-pass and gain control on a second thread
+// instead of carried along: while the tail runs through one block on the
+// calling thread, the helper works out the next block's feed-forward
+// outputs. Not the tools' form (they use one core per file); the figure
+// shows what the tail alone leaves. Both threads spin while they wait: run
+// it on two free cores, never under taskset to one.
+class TTwoThreadChain {
+ public:
+  explicit TTwoThreadChain(TChain& chain) : Chain_(chain), Helper_([this] { Serve(); }) {}
+  ~TTwoThreadChain() {
+    Quit_.store(true, std::memory_order_release);
+    Helper_.join();
+  }
+
+  // The block of samples at pos, with the helper preparing the one at next.
+  void Block(std::size_t pos, std::size_t next) {
+    const std::vector<std::int16_t>& x = BenchSamples();
+    if (Asked_ > 0) {
+      while (Done_.load(std::memory_order_acquire) < Asked_) {
+      }
+    }
+    Chain_.Front.Take(&x[pos], kBlock);  // prepared by the helper, or now
+    const double* I = Chain_.Front.I();
+    const double* Q = Chain_.Front.Q();
+    NextPos_ = next;
+    Request_.store(++Asked_, std::memory_order_release);
+    Chain_.FastTail.BeginBlock(I, Q, kBlock, Chain_.FreqCorr);
+    while (Chain_.FastTail.NextStrobe() >= 0) Chain_.Decide(Chain_.FastTail.Mixed());
+  }
+
+ private:
+  void Serve() {
+    std::int64_t served = 0;
+    for (;;) {
+      while (Request_.load(std::memory_order_acquire) == served) {
+        if (Quit_.load(std::memory_order_acquire)) return;
+      }
+      ++served;
+      Chain_.Front.Begin(&BenchSamples()[NextPos_], kBlock);
+      Chain_.Front.Finish();
+      Done_.store(served, std::memory_order_release);
+    }
+  }
+
+  TChain& Chain_;
+  std::size_t NextPos_ = 0;            // the block the helper is asked for
+  std::int64_t Asked_ = 0;             // requests made (calling thread)
+  std::atomic<std::int64_t> Request_{0}, Done_{0};
+  std::atomic<bool> Quit_{false};
+  std::thread Helper_;
+};
+
+void BM_ChainTwoThreads(benchmark::State& state) {
+  const std::vector<double>& x = BenchSignal();
+  BenchSamples();  // made before the helper starts
+  {
+    TChain plain, timed;
+    TTwoThreadChain two(timed);
+    for (std::size_t pos = 0; pos + kBlock <= 64 * kBlock; pos += kBlock) {
+      plain.RunPlain(&x[pos], kBlock);
+      two.Block(pos, pos + kBlock);
+    }
+    if (plain.Text != timed.Text || plain.Text.empty()) {
+      state.SkipWithError("the two-thread form and the per-sample chain disagree");
+      return;
+    }
+  }
+  TChain chain;
+  TTwoThreadChain two(chain);
+  std::size_t pos = 0;
+  for (auto _ : state) {
+    const std::size_t next = pos + 2 * kBlock > x.size() ? 0 : pos + kBlock;
+    two.Block(pos, next);
+    pos = next;
+    benchmark::DoNotOptimize(chain.Text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_ChainTwoThreads)->UseRealTime();
 
 // The same part in TReceiverTail's schedule (the run's fast form without
 // the feed-forward stages): what the band-pass and gain control carried
