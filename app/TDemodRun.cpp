@@ -20,14 +20,14 @@ constexpr TColor LampColour(bool lit) noexcept { return lit ? clRed : clGray; }
 
 // One run: the receiver chain, the run's variables and the block loop.
 //
-// Speed: per block the samples are converted once into a double buffer, and
-// the two feed-forward stages, the band-pass FIR and the gain control, run
-// over the whole block through their block forms (bit for bit the
-// per-sample results, since nothing later in the chain feeds back into
-// them). The recursive rest (oscillator steered by the carrier loop, mixing,
-// low-pass filters, envelope filter, square wave, clock) runs in
-// TReceiverTail's schedule from strobe to strobe, with the rare strobe work
-// out of line.
+// Speed: the two feed-forward stages, the band-pass FIR and the gain
+// control, depend on nothing later in the chain, so their outputs are the
+// same whenever they are computed: TFrontEnd works out the next block's
+// while TReceiverTail runs the recursive rest (oscillator steered by the
+// carrier loop, mixing, low-pass filters, envelope filter, square wave,
+// clock) through the present block from strobe to strobe, a step of one
+// next to each four samples of the other, with the rare strobe work out of
+// line. The plain reference form runs every block per sample.
 class TDemodRun {
  public:
   TDemodRun(TMainState& state, TRunHost& host, TRunDisplays* displays, TRunForm form) noexcept

@@ -65,8 +65,8 @@ void TFrontEnd::Begin(const std::int16_t* x, std::int32_t n) {
 
 void TFrontEnd::Take(const std::int16_t* x, std::int32_t n) {
   const std::int32_t size = n < 0 ? 0 : n;
-  const bool ready =
-      Done_ && size == N_ && std::memcmp(x, Input_.data(), sizeof(std::int16_t) * static_cast<std::size_t>(size)) == 0;
+  const bool ready = Done_ && size == N_ &&
+                     (size == 0 || std::memcmp(x, Input_.data(), sizeof(std::int16_t) * static_cast<std::size_t>(size)) == 0);
   if (!ready) {
     Begin(x, n);
     Finish();

@@ -22,7 +22,9 @@
 // - Following part (envelope, square wave, clock): one sample at a time;
 //   the envelope's float recurrence (about 43 cycles per sample) is the
 //   chain's critical path, and the ahead part fills the processor while it
-//   waits. Its state is kept at every strobe and at the block's start.
+//   waits, with the feed-forward stages of the next block (TFrontEnd) when
+//   the caller hands them along. Its state is kept at every strobe and at
+//   the block's start.
 // Floating-point faults: the ahead part may raise a fault flag before the
 // per-sample order would have; Rewind() puts everything back to where the
 // last NextStrobe began (right after the strobe before, or the block's
