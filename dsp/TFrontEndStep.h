@@ -1,28 +1,13 @@
 #pragma once
 // TFrontEnd's four-sample steps, inline so that each loop that carries them
-// along compiles them for its own vector level. Only for the dsp sources
-// built with -Wno-psabi: the four-lane values never cross a call.
+// along compiles them for its own vector level. Only for sources built with
+// -Wno-psabi (see Lanes4.h).
 
-#include <cstring>
-
+#include "Lanes4.h"
 #include "TFrontEnd.h"
 
-namespace FrontEndLanes {
-
-typedef double V4 __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline V4 Load4(const double* p) noexcept {
-  V4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-[[gnu::always_inline]] inline void Store4(double* p, V4 v) noexcept { std::memcpy(p, &v, sizeof v); }
-
-}  // namespace FrontEndLanes
-
 [[gnu::always_inline]] inline void TFrontEnd::FirQuad(std::int32_t t) noexcept {
-  using FrontEndLanes::V4, FrontEndLanes::Load4, FrontEndLanes::Store4;
+  using namespace Lanes4;
   // Output t + i: 0.0 + taps[0] * x(t + i) + taps[1] * x(t + i - 29) + ... + taps[29] * x(t + i - 1).
   const double* x = XLine_.data() + t;
   V4 a = V4{0.0, 0.0, 0.0, 0.0} + Load4(x + kFirHist) * Load4(FirTaps4_[0]);
@@ -32,7 +17,7 @@ typedef double V4 __attribute__((vector_size(32)));
 }
 
 [[gnu::always_inline]] inline void TFrontEnd::HilbertQuad(std::int32_t t) noexcept {
-  using FrontEndLanes::V4, FrontEndLanes::Load4, FrontEndLanes::Store4;
+  using namespace Lanes4;
   // Output t + i: 0.0 + table[0] * f(t + i) + table[1] * f(t + i - 1) + ... + table[34] * f(t + i - 34).
   const double* f = FirLine_.data() + kHilbertHist + t;
   V4 q = V4{0.0, 0.0, 0.0, 0.0} + Load4(f) * Load4(HilbertTaps4_[0]);
@@ -42,13 +27,13 @@ typedef double V4 __attribute__((vector_size(32)));
 }
 
 [[gnu::always_inline]] inline void TFrontEnd::GainQuad(std::int32_t t) noexcept {
-  using FrontEndLanes::V4, FrontEndLanes::Load4, FrontEndLanes::Store4;
+  using namespace Lanes4;
   // TAru::Scale for four samples: the magnitudes and the gains lane by lane,
   // the smoother in sample order.
   const V4 a = Load4(FirLine_.data() + kHilbertHist + t - kHilbertTaps / 2);  // the Hilbert pair's I: f(t - 17)
   const V4 b = Load4(RawQ_.data() + t);
   const V4 sq = a * a + b * b;
-  V4 m{__builtin_sqrt(sq[0]), __builtin_sqrt(sq[1]), __builtin_sqrt(sq[2]), __builtin_sqrt(sq[3])};
+  V4 m = Sqrt(sq);
   double last = Last_;
   for (int j = 0; j < 4; ++j) {
     last = m[j] * Alpha_ + last * Decay_;

@@ -5,26 +5,12 @@
 #include <stdexcept>
 
 #include "CpuLevel.h"
+#include "Lanes4.h"
 #include "TFrontEndStep.h"
 
 namespace {
 
-// Four consecutive samples of one quantity.
-typedef double V4 __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline V4 Load4(const double* p) noexcept {
-  V4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-[[gnu::always_inline]] inline void Store4(double* p, V4 v) noexcept { std::memcpy(p, &v, sizeof v); }
-
-// The correctly rounded square root of each lane, as std::sqrt gives it
-// (one vector instruction where the level has it).
-[[gnu::always_inline]] inline V4 Sqrt(V4 v) noexcept {
-  return V4{__builtin_sqrt(v[0]), __builtin_sqrt(v[1]), __builtin_sqrt(v[2]), __builtin_sqrt(v[3])};
-}
+using Lanes4::V4, Lanes4::Load4, Lanes4::Store4, Lanes4::Sqrt;
 
 inline double Sqrt(double x) noexcept { return std::sqrt(x); }
 

@@ -170,24 +170,44 @@ BENCHMARK(BM_Chain<kFast>)->Name("BM_ChainFast");
 
 // The part of the chain after the gain control alone, to show where the
 // remaining time goes.
-void BM_ChainAfterGainControl(benchmark::State& state) {
-  const std::vector<double>& x = BenchSignal();
+// The gain control's outputs for the first n samples of the signal, from
+// the chain's own band-pass filter and gain control.
+struct TGainOutputs {
+  std::vector<double> I, Q;
+};
+TGainOutputs GainOutputs(TChain& chain, std::size_t n) {
+  std::vector<double> fir(n);
+  TGainOutputs out{std::vector<double>(n), std::vector<double>(n)};
+  chain.BandPass.FilterBlock(BenchSignal().data(), fir.data(), static_cast<std::int32_t>(n));
+  chain.Agc.ProcessBlock(fir.data(), out.I.data(), out.Q.data(), static_cast<std::int32_t>(n));
+  return out;
+}
+
+// Fast: in TReceiverTail's schedule (the run's fast form without the
+// feed-forward stages; what the band-pass and gain control carried along
+// cost is BM_ChainFast minus this), else per sample.
+template <bool Fast>
+void BM_AfterGainControl(benchmark::State& state) {
   TChain chain;
   const std::size_t n = 64 * kBlock;
-  std::vector<double> fir(n), I(n), Q(n);
-  chain.BandPass.FilterBlock(x.data(), fir.data(), static_cast<std::int32_t>(n));
-  chain.Agc.ProcessBlock(fir.data(), I.data(), Q.data(), static_cast<std::int32_t>(n));
+  const auto [I, Q] = GainOutputs(chain, n);
   std::size_t pos = 0;
   for (auto _ : state) {
     if (pos + kBlock > n) pos = 0;
-    for (std::int32_t k = 0; k < kBlock; ++k)
-      chain.Tail(I[pos + static_cast<std::size_t>(k)], Q[pos + static_cast<std::size_t>(k)]);
+    if constexpr (Fast) {
+      chain.FastTail.BeginBlock(&I[pos], &Q[pos], kBlock, chain.FreqCorr);
+      while (chain.FastTail.NextStrobe() >= 0) chain.Decide(chain.FastTail.Mixed());
+    } else {
+      for (std::int32_t k = 0; k < kBlock; ++k)
+        chain.Tail(I[pos + static_cast<std::size_t>(k)], Q[pos + static_cast<std::size_t>(k)]);
+    }
     pos += kBlock;
-    benchmark::DoNotOptimize(chain.PrevEnv);
+    benchmark::DoNotOptimize(chain.Text.data());
   }
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
-BENCHMARK(BM_ChainAfterGainControl);
+BENCHMARK(BM_AfterGainControl<false>)->Name("BM_ChainAfterGainControl");
+BENCHMARK(BM_AfterGainControl<true>)->Name("BM_TailAfterGainControl");
 
 // The fast form with the band-pass and gain control on a second thread
 // instead of carried along: while the tail runs through one block on the
@@ -269,27 +289,6 @@ void BM_ChainTwoThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainTwoThreads)->UseRealTime();
 
-// The same part in TReceiverTail's schedule (the run's fast form without
-// the feed-forward stages): what the band-pass and gain control carried
-// along cost is BM_ChainFast minus this.
-void BM_TailAfterGainControl(benchmark::State& state) {
-  const std::vector<double>& x = BenchSignal();
-  TChain chain;
-  const std::size_t n = 64 * kBlock;
-  std::vector<double> fir(n), I(n), Q(n);
-  chain.BandPass.FilterBlock(x.data(), fir.data(), static_cast<std::int32_t>(n));
-  chain.Agc.ProcessBlock(fir.data(), I.data(), Q.data(), static_cast<std::int32_t>(n));
-  std::size_t pos = 0;
-  for (auto _ : state) {
-    if (pos + kBlock > n) pos = 0;
-    chain.FastTail.BeginBlock(&I[pos], &Q[pos], kBlock, chain.FreqCorr);
-    while (chain.FastTail.NextStrobe() >= 0) chain.Decide(chain.FastTail.Mixed());
-    pos += kBlock;
-    benchmark::DoNotOptimize(chain.Text.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBlock);
-}
-BENCHMARK(BM_TailAfterGainControl);
 
 // The stages of that remainder one by one, each on its own (in the chain
 // they overlap, so these add up to more than the chain's figure).
