@@ -7,10 +7,13 @@
 // Nothing later in the chain feeds back into these stages, so their outputs
 // do not depend on when they are computed. The run computes the next
 // block's outputs here while TReceiverTail works through the present block:
-// one Step() (four samples of each stage) next to each four samples of the
-// tail, so the processor has this independent work at hand while the
-// tail's envelope recurrence waits on itself. Run apart, as two block passes,
-// the two take the sum of their times.
+// one step (four samples of each stage) along each four samples of the
+// tail, in four slices, one before each of the tail's samples, so the
+// processor has this independent work at hand while the tail's envelope
+// recurrence waits on itself. Run apart, as two block passes, the two take
+// the sum of their times (in bench_dsp the band-pass and gain control add
+// 9.3 ns per sample as passes, 6.5 as whole steps next to the tail's four
+// samples, about 5 in slices).
 //
 // Every value goes through the same IEEE operations in the same order as in
 // TFIRFilter::Filter and TAru::Process: each output's dot product is summed
@@ -50,6 +53,19 @@ class TFrontEnd {
   // stored a while ago). Does nothing unless a block is open. Defined in
   // TFrontEndStep.h, for the loops that carry it along.
   void Step() noexcept;
+
+  // Step in four slices, for a loop that spreads it over four of its own
+  // samples: each slice adds about a quarter of the terms of the band-pass
+  // and Hilbert sums of the step's quads; the last stores them and does the
+  // gain control's quad. A sum's additions depend on each other, so a
+  // whole step at once leaves them waiting in the processor in a long row;
+  // a slice at a time they trickle in. Part 0 to 3, in order; the same
+  // values as Step. TSlices is defined in TFrontEndStep.h.
+  struct TSlices;
+  template <int Part>
+  void StepSlice(TSlices& w) noexcept;
+  // Band-pass outputs of the block begun computed so far.
+  std::int32_t Stepped() const noexcept { return FirAt_; }
 
   // Completes the block begun, if one is open.
   void Finish() noexcept;

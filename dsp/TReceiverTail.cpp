@@ -143,29 +143,68 @@ template <bool Quiet>
   CheckpointAt_ = Next_ - 1;
   TFollowState f = Follow_;
   std::int32_t next = Next_;
+  std::int32_t at;  // the strobe's sample
+  double clockCorr;
   for (;;) {
     // Keep the ahead part four to eight samples ahead of the following part.
     while (AheadTo_ < N_ && AheadTo_ < next + 8) {
       Ahead(AheadTo_, N_ - AheadTo_ < 4 ? N_ - AheadTo_ : 4);
-      if (Alongside_ != nullptr) Alongside_->Step();
+      // The work carried along goes with the following part's samples
+      // below; a whole step here only when it has fallen behind them.
+      if (Alongside_ != nullptr && Alongside_->Stepped() + 8 < next) Alongside_->Step();
     }
     if (next >= N_) break;
+    if (Alongside_ != nullptr && next + 4 <= AheadTo_) {
+      // Four samples, a slice of the carried step before each. A strobe
+      // completes the step before it returns.
+      TFrontEnd::TSlices w;
+      TFrontEnd& along = *Alongside_;
+      along.StepSlice<0>(w);
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
+        along.StepSlice<1>(w);
+        along.StepSlice<2>(w);
+        along.StepSlice<3>(w);
+        at = next;
+        goto found;
+      }
+      along.StepSlice<1>(w);
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 1)], clockCorr)) [[unlikely]] {
+        along.StepSlice<2>(w);
+        along.StepSlice<3>(w);
+        at = next + 1;
+        goto found;
+      }
+      along.StepSlice<2>(w);
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 2)], clockCorr)) [[unlikely]] {
+        along.StepSlice<3>(w);
+        at = next + 2;
+        goto found;
+      }
+      along.StepSlice<3>(w);
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 3)], clockCorr)) [[unlikely]] {
+        at = next + 3;
+        goto found;
+      }
+      next += 4;
+      continue;
+    }
     const std::int32_t stop = next + 4 < AheadTo_ ? next + 4 : AheadTo_;
     for (; next < stop; ++next) {
-      double clockCorr;
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
-        const std::size_t at = static_cast<std::size_t>(next);
-        Mixed_ = TComplex{Re_[at], Im_[at]};
-        ClockCorr_ = clockCorr;
-        Follow_ = f;
-        Next_ = next + 1;
-        return next;
+        at = next;
+        goto found;
       }
     }
   }
   Follow_ = f;
   Next_ = next;
   return -1;
+found:
+  Mixed_ = TComplex{Re_[static_cast<std::size_t>(at)], Im_[static_cast<std::size_t>(at)]};
+  ClockCorr_ = clockCorr;
+  Follow_ = f;
+  Next_ = at + 1;
+  return at;
 }
 
 // NextStrobeFast compiled for each level; the four-lane code becomes one
