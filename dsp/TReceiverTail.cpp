@@ -110,6 +110,35 @@ TReceiverTail::TAheadState TReceiverTail::AheadAfter(std::int32_t k) const noexc
   AheadTo_ = k + 4;
 }
 
+[[gnu::always_inline]] inline void TReceiverTail::AheadMix(std::int32_t k) noexcept {
+  V4 phase;
+  double p = Ahead_.Phase;
+  for (int j = 0; j < 4; ++j) {
+    p = TGenSinCosUpr::Advance(p, Step_);
+    phase[j] = p;
+  }
+  Ahead_.Phase = p;
+  const double amplitude = Gen_.Amplitude();
+  const V4 second = TGenSinCosUpr::Wave(phase, amplitude);
+  const V4 first = TGenSinCosUpr::Wave(TGenSinCosUpr::Shifted(phase), amplitude);
+  const V4 i = Load4(I_ + k);
+  const V4 q = Load4(Q_ + k);
+  const V4 negSecond = -second;
+  Store4(&Phases_[static_cast<std::size_t>(k)], phase);
+  Store4(MixRe_, i * first - q * negSecond);
+  Store4(MixIm_, i * negSecond + q * first);
+}
+
+[[gnu::always_inline]] inline void TReceiverTail::AheadLowPass(std::int32_t k, int j, TAheadState& s) noexcept {
+  const V2 y = Lpf_.Section(Lpf_.Section(V2{MixRe_[j], MixIm_[j]}, s.Lpf[0], s.Lpf[1]), s.Lpf[2], s.Lpf[3]);
+  const std::size_t at = static_cast<std::size_t>(k + j);
+  Re_[at] = y[0];
+  Im_[at] = y[1];
+  Mag_[at] = Sqrt(y[0] * y[0] + y[1] * y[1]);
+  Inner_[2 * at] = s.Lpf[0];
+  Inner_[2 * at + 1] = s.Lpf[2];
+}
+
 void TReceiverTail::AheadOne(std::int32_t k) noexcept {
   TAheadState& s = Ahead_;
   s.Phase = TGenSinCosUpr::Advance(s.Phase, Step_);
@@ -154,33 +183,52 @@ template <bool Quiet>
       if (Alongside_ != nullptr && Alongside_->Stepped() + 8 < next) Alongside_->Step();
     }
     if (next >= N_) break;
-    if (Alongside_ != nullptr && next + 4 <= AheadTo_) {
-      // Four samples, a slice of the carried step before each. A strobe
-      // completes the step before it returns.
+    if (Alongside_ != nullptr && next + 4 <= AheadTo_ && AheadTo_ + 4 <= N_) {
+      // Four samples, and before each a slice of the carried step and one
+      // sample of the next ahead quad. A strobe completes both before it
+      // returns.
       TFrontEnd::TSlices w;
       TFrontEnd& along = *Alongside_;
+      const std::int32_t k = AheadTo_;
+      AheadMix(k);
+      TAheadState s = Ahead_;
       along.StepSlice<0>(w);
+      AheadLowPass(k, 0, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
         along.StepSlice<1>(w);
         along.StepSlice<2>(w);
         along.StepSlice<3>(w);
+        for (int j = 1; j < 4; ++j) AheadLowPass(k, j, s);
+        Ahead_ = s;
+        AheadTo_ = k + 4;
         at = next;
         goto found;
       }
       along.StepSlice<1>(w);
+      AheadLowPass(k, 1, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 1)], clockCorr)) [[unlikely]] {
         along.StepSlice<2>(w);
         along.StepSlice<3>(w);
+        for (int j = 2; j < 4; ++j) AheadLowPass(k, j, s);
+        Ahead_ = s;
+        AheadTo_ = k + 4;
         at = next + 1;
         goto found;
       }
       along.StepSlice<2>(w);
+      AheadLowPass(k, 2, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 2)], clockCorr)) [[unlikely]] {
         along.StepSlice<3>(w);
+        AheadLowPass(k, 3, s);
+        Ahead_ = s;
+        AheadTo_ = k + 4;
         at = next + 2;
         goto found;
       }
       along.StepSlice<3>(w);
+      AheadLowPass(k, 3, s);
+      Ahead_ = s;
+      AheadTo_ = k + 4;
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 3)], clockCorr)) [[unlikely]] {
         at = next + 3;
         goto found;

@@ -101,6 +101,10 @@ class TReceiverTail {
 
   std::int32_t NextStrobeFast() noexcept;
   void AheadQuad(std::int32_t k) noexcept;
+  // AheadQuad in pieces: the oscillator and mixing of samples k .. k+3 (into
+  // Mix_), then the low-pass pair and magnitude of sample k + j, one by one.
+  void AheadMix(std::int32_t k) noexcept;
+  void AheadLowPass(std::int32_t k, int j, TAheadState& s) noexcept;
   void AheadOne(std::int32_t k) noexcept;
   void Ahead(std::int32_t k, std::int32_t count) noexcept;
   // The ahead part's state after sample k of this block (k = -1: before the block).
@@ -134,5 +138,6 @@ class TReceiverTail {
   // it: the phase, and each low-pass section's new inner value (section 1,
   // section 2), from which AheadAfter puts the state together.
   std::vector<double> Re_, Im_, Mag_, Phases_;
+  alignas(32) double MixRe_[4], MixIm_[4];  // AheadMix's four mixed pairs
   std::vector<V2> Inner_;
 };
