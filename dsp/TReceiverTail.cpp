@@ -175,8 +175,9 @@ template <bool Quiet>
   std::int32_t at;  // the strobe's sample
   double clockCorr;
   for (;;) {
-    // Keep the ahead part four to eight samples ahead of the following part.
-    while (AheadTo_ < N_ && AheadTo_ < next + 8) {
+    // Keep the ahead part at least four samples ahead of the following part
+    // (after a rewind, the following part waits for it).
+    while (AheadTo_ < N_ && AheadTo_ < next + 4) {
       Ahead(AheadTo_, N_ - AheadTo_ < 4 ? N_ - AheadTo_ : 4);
       // The work carried along goes with the following part's samples
       // below; a whole step here only when it has fallen behind them.

@@ -14,16 +14,20 @@
 // shared steps. What differs is only the schedule:
 // - Ahead part (oscillator, mixing, low-pass pair, magnitude): it depends on
 //   the carrier correction only, which changes at strobes alone, so it runs
-//   up to eight samples ahead, four samples at a time with the oscillator's
-//   wave shaping, the mixing and the magnitude four lanes wide; the two
-//   low-pass filters share one two-lane register. Its state after every
-//   sample is kept, so a strobe that changes the correction rewinds it to
-//   the strobe and recomputes from there.
+//   four to eight samples ahead, in quads: the oscillator's wave shaping
+//   and the mixing four lanes wide; the two low-pass filters share one
+//   two-lane register. Its state after every sample is kept, so a strobe
+//   that changes the correction rewinds it to the strobe and recomputes
+//   from there.
 // - Following part (envelope, square wave, clock): one sample at a time;
 //   the envelope's float recurrence (about 43 cycles per sample) is the
-//   chain's critical path, and the ahead part fills the processor while it
-//   waits, with the feed-forward stages of the next block (TFrontEnd) when
-//   the caller hands them along. Its state is kept at every strobe and at
+//   chain's critical path. The rest fills the processor while it waits:
+//   before each of four following samples comes one sample of the next
+//   ahead quad's low-pass pair and a slice of a step of the feed-forward
+//   stages of the next block (TFrontEnd), when the caller hands them along.
+//   Independent work put there in bursts, or long rows of dependent
+//   additions put there at once, would wait in the processor in front of
+//   the recurrence's own steps. Its state is kept at every strobe and at
 //   the block's start.
 // Floating-point faults: the ahead part may raise a fault flag before the
 // per-sample order would have; Rewind() puts everything back to where the
