@@ -12,6 +12,12 @@ namespace {
 
 using Lanes4::V4, Lanes4::Load4, Lanes4::Store4, Lanes4::Sqrt;
 
+// A slice of the work carried along, if any.
+template <int Part>
+[[gnu::always_inline]] inline void Slice(TFrontEnd* along, TFrontEnd::TSlices& w) noexcept {
+  if (along != nullptr) along->StepSlice<Part>(w);
+}
+
 inline double Sqrt(double x) noexcept { return std::sqrt(x); }
 
 }  // namespace
@@ -184,49 +190,49 @@ template <bool Quiet>
       if (Alongside_ != nullptr && Alongside_->Stepped() + 8 < next) Alongside_->Step();
     }
     if (next >= N_) break;
-    if (Alongside_ != nullptr && next + 4 <= AheadTo_ && AheadTo_ + 4 <= N_) {
+    if (next + 4 <= AheadTo_ && AheadTo_ + 4 <= N_) {
       // Four samples, and before each a slice of the carried step and one
       // sample of the next ahead quad. A strobe completes both before it
       // returns.
       TFrontEnd::TSlices w;
-      TFrontEnd& along = *Alongside_;
+      TFrontEnd* const along = Alongside_;
       const std::int32_t k = AheadTo_;
       AheadMix(k);
       TAheadState s = Ahead_;
-      along.StepSlice<0>(w);
+      Slice<0>(along, w);
       AheadLowPass(k, 0, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
-        along.StepSlice<1>(w);
-        along.StepSlice<2>(w);
-        along.StepSlice<3>(w);
+        Slice<1>(along, w);
+        Slice<2>(along, w);
+        Slice<3>(along, w);
         for (int j = 1; j < 4; ++j) AheadLowPass(k, j, s);
         Ahead_ = s;
         AheadTo_ = k + 4;
         at = next;
         goto found;
       }
-      along.StepSlice<1>(w);
+      Slice<1>(along, w);
       AheadLowPass(k, 1, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 1)], clockCorr)) [[unlikely]] {
-        along.StepSlice<2>(w);
-        along.StepSlice<3>(w);
+        Slice<2>(along, w);
+        Slice<3>(along, w);
         for (int j = 2; j < 4; ++j) AheadLowPass(k, j, s);
         Ahead_ = s;
         AheadTo_ = k + 4;
         at = next + 1;
         goto found;
       }
-      along.StepSlice<2>(w);
+      Slice<2>(along, w);
       AheadLowPass(k, 2, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 2)], clockCorr)) [[unlikely]] {
-        along.StepSlice<3>(w);
+        Slice<3>(along, w);
         AheadLowPass(k, 3, s);
         Ahead_ = s;
         AheadTo_ = k + 4;
         at = next + 2;
         goto found;
       }
-      along.StepSlice<3>(w);
+      Slice<3>(along, w);
       AheadLowPass(k, 3, s);
       Ahead_ = s;
       AheadTo_ = k + 4;
