@@ -194,7 +194,7 @@ template <bool Quiet>
       // Four samples, and before each a slice of the carried step and one
       // sample of the next ahead quad. A strobe completes both before it
       // returns.
-      TFrontEnd::TSlices w;
+      TFrontEnd::TSlices w{};  // set by the first slice (cleared for the compiler, which cannot see that)
       TFrontEnd* const along = Alongside_;
       const std::int32_t k = AheadTo_;
       AheadMix(k);
