@@ -82,40 +82,6 @@ TReceiverTail::TAheadState TReceiverTail::AheadAfter(std::int32_t k) const noexc
   }
 }
 
-[[gnu::always_inline]] inline void TReceiverTail::AheadQuad(std::int32_t k) noexcept {
-  TAheadState s = Ahead_;
-  V4 phase;
-  double p = s.Phase;
-  for (int j = 0; j < 4; ++j) {
-    p = TGenSinCosUpr::Advance(p, Step_);
-    phase[j] = p;
-  }
-  s.Phase = p;
-  const double amplitude = Gen_.Amplitude();
-  const V4 second = TGenSinCosUpr::Wave(phase, amplitude);
-  const V4 first = TGenSinCosUpr::Wave(TGenSinCosUpr::Shifted(phase), amplitude);
-  // CMul((I, Q), (first, -second)), lane by lane.
-  const V4 i = Load4(I_ + k);
-  const V4 q = Load4(Q_ + k);
-  const V4 negSecond = -second;
-  const V4 mixRe = i * first - q * negSecond;
-  const V4 mixIm = i * negSecond + q * first;
-  V4 re, im;
-  for (int j = 0; j < 4; ++j) {
-    const V2 y = Lpf_.Section(Lpf_.Section(V2{mixRe[j], mixIm[j]}, s.Lpf[0], s.Lpf[1]), s.Lpf[2], s.Lpf[3]);
-    re[j] = y[0];
-    im[j] = y[1];
-    Inner_[2 * static_cast<std::size_t>(k + j)] = s.Lpf[0];
-    Inner_[2 * static_cast<std::size_t>(k + j) + 1] = s.Lpf[2];
-  }
-  Store4(&Phases_[static_cast<std::size_t>(k)], phase);
-  Store4(&Re_[static_cast<std::size_t>(k)], re);
-  Store4(&Im_[static_cast<std::size_t>(k)], im);
-  Store4(&Mag_[static_cast<std::size_t>(k)], Sqrt(re * re + im * im));
-  Ahead_ = s;
-  AheadTo_ = k + 4;
-}
-
 [[gnu::always_inline]] inline void TReceiverTail::AheadMix(std::int32_t k) noexcept {
   V4 phase;
   double p = Ahead_.Phase;
@@ -145,6 +111,14 @@ TReceiverTail::TAheadState TReceiverTail::AheadAfter(std::int32_t k) const noexc
   Inner_[2 * at + 1] = s.Lpf[2];
 }
 
+[[gnu::always_inline]] inline void TReceiverTail::AheadQuad(std::int32_t k) noexcept {
+  AheadMix(k);
+  TAheadState s = Ahead_;
+  for (int j = 0; j < 4; ++j) AheadLowPass(k, j, s);
+  Ahead_ = s;
+  AheadTo_ = k + 4;
+}
+
 void TReceiverTail::AheadOne(std::int32_t k) noexcept {
   TAheadState& s = Ahead_;
   s.Phase = TGenSinCosUpr::Advance(s.Phase, Step_);
@@ -171,6 +145,19 @@ template <bool Quiet>
   if (env > f.PrevEnv && env * f.PrevEnv < 0) f.Square = -f.Square;
   f.PrevEnv = env;
   return Quiet ? f.Clock.StepQuietly(f.Square, clockCorr) : f.Clock.Step(f.Square, clockCorr);
+}
+
+template <int From>
+[[gnu::always_inline]] inline void TReceiverTail::FinishGroup(TFrontEnd* along, TFrontEnd::TSlices& w,
+                                                             std::int32_t k, TAheadState& s) noexcept {
+  if constexpr (From < 4) {
+    Slice<From>(along, w);
+    AheadLowPass(k, From, s);
+    FinishGroup<From + 1>(along, w, k, s);
+  } else {
+    Ahead_ = s;
+    AheadTo_ = k + 4;
+  }
 }
 
 [[gnu::always_inline]] inline std::int32_t TReceiverTail::NextStrobeFast() noexcept {
@@ -202,40 +189,25 @@ template <bool Quiet>
       Slice<0>(along, w);
       AheadLowPass(k, 0, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
-        Slice<1>(along, w);
-        Slice<2>(along, w);
-        Slice<3>(along, w);
-        for (int j = 1; j < 4; ++j) AheadLowPass(k, j, s);
-        Ahead_ = s;
-        AheadTo_ = k + 4;
+        FinishGroup<1>(along, w, k, s);
         at = next;
         goto found;
       }
       Slice<1>(along, w);
       AheadLowPass(k, 1, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 1)], clockCorr)) [[unlikely]] {
-        Slice<2>(along, w);
-        Slice<3>(along, w);
-        for (int j = 2; j < 4; ++j) AheadLowPass(k, j, s);
-        Ahead_ = s;
-        AheadTo_ = k + 4;
+        FinishGroup<2>(along, w, k, s);
         at = next + 1;
         goto found;
       }
       Slice<2>(along, w);
       AheadLowPass(k, 2, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 2)], clockCorr)) [[unlikely]] {
-        Slice<3>(along, w);
-        AheadLowPass(k, 3, s);
-        Ahead_ = s;
-        AheadTo_ = k + 4;
+        FinishGroup<3>(along, w, k, s);
         at = next + 2;
         goto found;
       }
-      Slice<3>(along, w);
-      AheadLowPass(k, 3, s);
-      Ahead_ = s;
-      AheadTo_ = k + 4;
+      FinishGroup<3>(along, w, k, s);
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 3)], clockCorr)) [[unlikely]] {
         at = next + 3;
         goto found;

@@ -109,6 +109,11 @@ class TReceiverTail {
   // Mix_), then the low-pass pair and magnitude of sample k + j, one by one.
   void AheadMix(std::int32_t k) noexcept;
   void AheadLowPass(std::int32_t k, int j, TAheadState& s) noexcept;
+  // NextStrobeFast's four-sample group from its part From on (the carried
+  // step's slices From.. 3 and the low-pass of samples k + From .. k + 3),
+  // then the ahead quad's state put away.
+  template <int From>
+  void FinishGroup(TFrontEnd* along, TFrontEnd::TSlices& w, std::int32_t k, TAheadState& s) noexcept;
   void AheadOne(std::int32_t k) noexcept;
   void Ahead(std::int32_t k, std::int32_t count) noexcept;
   // The ahead part's state after sample k of this block (k = -1: before the block).
