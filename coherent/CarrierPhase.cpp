@@ -1,8 +1,10 @@
 #include "coherent/CarrierPhase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace coherent {
 
@@ -18,6 +20,11 @@ constexpr double kMaxResidualHz = 0.5;
 // oscillator to a drifting one: its phase and its frequency both random
 // walks, of rad^2 and Hz^2 per second (the same number for both).
 constexpr double kWanderLevels[] = {1e-6, 1e-4, 1e-2, 1.0};
+// Blocks of at least 5 ms: the phase of an oscillator wanders with time,
+// not with symbols, and shorter blocks follow nothing that blocks of 8
+// symbols at 200 Bd (40 ms) miss; at 2400 Bd a block of 8 symbols was 3 ms,
+// and the blocks' smoothing half the carrier's time.
+constexpr double kMinBlockSeconds = 0.005;
 // Blocks of up to 8192 symbols: eight phases at 6 dB need about 4000 for
 // their M-th power line to stand clear.
 constexpr int kMaxBlock = 8192;
@@ -26,17 +33,27 @@ constexpr int kMaxBlock = 8192;
 
 TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases, double symbolRate) {
   // z^M / |z|^(M-2) = z^M / (|z|^2)^(M/2 - 1), in double so that no
-  // power of a loud recording's points overflows.
-  std::vector<std::complex<float>> phasors(symbols.size());
-  for (std::size_t i = 0; i < symbols.size(); ++i) {
-    std::complex<double> c(symbols[i]);
-    const double power = std::norm(c);
-    if (!(power > 0.0)) continue;
-    c *= c;  // z^2
-    if (phases >= 4) c = c * c / power;  // z^4 / |z|^2
-    if (phases == 8) c = c * c / power;  // z^8 / |z|^6
-    phasors[i] = std::complex<float>(c);
-  }
+  // power of a loud recording's points overflows; made as the track reads
+  // them rather than held (as many as the symbols, as large as the points).
+  const auto source = [&symbols, phases](std::size_t first, std::span<std::complex<float>> out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      // In real arithmetic: std::complex's product checks every result for NaN.
+      const double x = symbols[first + i].real(), y = symbols[first + i].imag();
+      const double power = x * x + y * y;
+      if (!(power > 0.0)) {
+        out[i] = 0.0f;
+        continue;
+      }
+      double re = x * x - y * y, im = 2.0 * x * y;  // z^2
+      const double inverse = 1.0 / power;
+      for (int k = 2; k < phases; k *= 2) {  // z^4 / |z|^2, then z^8 / |z|^6
+        const double r = (re * re - im * im) * inverse;
+        im = 2.0 * re * im * inverse;
+        re = r;
+      }
+      out[i] = {static_cast<float>(re), static_cast<float>(im)};
+    }
+  };
   const double m = phases;
   TLineTrackSettings settings;
   settings.MaxFrequency =
@@ -46,7 +63,8 @@ TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases,
     settings.Wander.push_back({m * m * level / symbolRate,
                                m * m * radPerSymbolPerHz * radPerSymbolPerHz * level / symbolRate});
   settings.MaxBlock = kMaxBlock;
-  return TLineTrack(phasors, settings);
+  settings.MinBlock = std::max(8, static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::ceil(kMinBlockSeconds * symbolRate)))));
+  return TLineTrack(source, static_cast<std::int64_t>(symbols.size()), settings);
 }
 
 TCarrierPhase::TCarrierPhase(const std::vector<TSample>& symbols, int phases, double symbolRate)

@@ -43,9 +43,10 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
                          const TProgress& progress = {});
 
 // Second pass, on the baseband of the first. Moved in (std::move), the
-// baseband's samples are freed as soon as both walks over them are done,
-// before the per-symbol work allocates: at high symbol rates they are the
-// run's largest array.
+// baseband's samples are turned in place, then overwritten by the symbols'
+// points as the second walk leaves them behind, and the storage the points
+// do not fill goes back to the system: at high symbol rates the samples are
+// the run's largest array, and nothing of that size is allocated beside them.
 TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate,
                                    const TDemodOptions& options, const TProgress& progress = {});
 

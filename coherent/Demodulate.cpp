@@ -1,17 +1,27 @@
 // The second pass: matched filter, symbol clock, carrier phase, decisions.
 //
-//   1. walk the baseband once for the symbol clock (TTimingTrack);
-//   2. walk it again, reading the matched filter at every symbol's instant;
+//   1. walk the baseband once for the symbol clock (TTimingTrack), turning
+//      it in place by what the first pass left of the carrier;
+//   2. walk it again, reading the matched filter at every symbol's instant,
+//      the points taking the place of the samples left behind;
 //   3. the carrier phase over all those points (TCarrierPhase), the
 //      rotation, the gain, the decisions, the quality figures.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "coherent/CarrierPhase.h"
 #include "coherent/CoherentReceiver.h"
@@ -28,6 +38,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Symbols per block of the gain's decision-directed average; blocks are
 // joined by straight lines.
 constexpr std::int64_t kGainBlock = 256;
+// Symbols between fresh starts of the carrier's turning phasor (see below).
+constexpr std::int64_t kExactEvery = 1024;
 // Progress: the clock's walk, then the symbols' walk, then the rest.
 constexpr double kClockDone = 0.45;
 constexpr double kSymbolsDone = 0.9;
@@ -46,27 +58,24 @@ void Check(const TBaseband& baseband, const TSignalParams& p) {
 // The digit nearest a point's angle (digit k at 2 pi k / M), by the signs
 // and sizes of its parts rather than its angle: turned on by half a step,
 // the point's sector is the digit, and sectors are bounded by the axes (and,
-// for eight phases, the diagonals).
+// for eight phases, the diagonals). Worked out from the flags without
+// branches: the digits are random, so branches on them were mispredicted
+// half the time.
 int Decide(TSample p, int phases) {
   static const TSample kHalfStep4 = TSample(std::polar(1.0, std::numbers::pi / 4.0));
   static const TSample kHalfStep8 = TSample(std::polar(1.0, std::numbers::pi / 8.0));
-  switch (phases) {
-    case 2:
-      return p.real() >= 0.0f ? 0 : 1;
-    case 4: {
-      const TSample q = p * kHalfStep4;  // sector k of q: digit k
-      const bool up = q.imag() >= 0.0f, right = q.real() >= 0.0f;
-      return up ? (right ? 0 : 1) : (right ? 3 : 2);
-    }
-    default: {
-      const TSample q = p * kHalfStep8;
-      const float x = q.real(), y = q.imag();
-      const bool up = y >= 0.0f, right = x >= 0.0f, steep = std::abs(y) > std::abs(x);
-      // Octants counter-clockwise from the positive real axis.
-      if (up) return right ? (steep ? 1 : 0) : (steep ? 2 : 3);
-      return right ? (steep ? 6 : 7) : (steep ? 5 : 4);
-    }
-  }
+  if (phases == 2) return !(p.real() >= 0.0f);
+  const TSample q = p * (phases == 4 ? kHalfStep4 : kHalfStep8);
+  const float x = q.real(), y = q.imag();
+  // Quadrants counter-clockwise from the positive real axis: 0 up and
+  // right, 1 up and left, 2 down and left, 3 down and right.
+  const int down = !(y >= 0.0f), left = !(x >= 0.0f);
+  const int quadrant = 2 * down + (down ^ left);
+  if (phases == 4) return quadrant;
+  // Octants: the quadrant's first or second half, counter-clockwise; the
+  // steep half comes second in quadrants 0 and 2, first in 1 and 3.
+  const int steep = std::abs(y) > std::abs(x);
+  return 2 * quadrant + (steep ^ (quadrant & 1));
 }
 
 // Moments of the points, for Es/N0 without decisions.
@@ -126,18 +135,28 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   const std::size_t blocks = n / kBlock;
   const std::pair<std::size_t, std::size_t> all{0, n};
   if (blocks < 8) return all;
-  std::vector<std::pair<double, std::size_t>> power(blocks);
+  // Each block's sum of |z|^2 (in float within the block: 16 terms).
+  std::vector<double> power(blocks);
   for (std::size_t b = 0; b < blocks; ++b) {
-    double sum = 0.0;
+    float sum = 0.0f;
     for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) sum += std::norm(points[i]);
-    power[b] = {sum, b};
+    power[b] = sum;
   }
+  // The strongest quarter: the blocks above the quarter's weakest power (and
+  // as many as it takes at that power), in one sweep through the points in
+  // order; jumping from block to block in order of power missed the cache.
   const std::size_t strongest = blocks / 4;
-  std::nth_element(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(strongest), power.end(),
+  std::vector<double> order(power);
+  std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(strongest - 1), order.end(),
                    std::greater<>());
+  const double weakest = order[strongest - 1];
+  std::size_t ties = strongest - static_cast<std::size_t>(std::count_if(power.begin(), power.end(),
+                                                                          [&](double p) { return p > weakest; }));
   TMoments moments;
-  for (std::size_t k = 0; k < strongest; ++k)
-    for (std::size_t i = power[k].second * kBlock; i < (power[k].second + 1) * kBlock; ++i) moments.Add(points[i]);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (!(power[b] > weakest || (power[b] == weakest && ties > 0 && ties--))) continue;
+    for (std::size_t i = b * kBlock; i < (b + 1) * kBlock; ++i) moments.Add(points[i]);
+  }
   const auto powers = MomentsPowers(moments, static_cast<double>(strongest * kBlock), false);
   if (!powers) return all;
 
@@ -148,9 +167,13 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   const TActivity activity = FindActivity(points, blockRate, symbolRate, powers->Noise);
   if (activity.End <= activity.First) return all;
 
+  // Mean power over [from, to): whole blocks from their sums.
   auto meanPower = [&](std::size_t from, std::size_t to) {
     double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i) sum += std::norm(points[i]);
+    std::size_t i = from;
+    for (; i < to && i % kBlock != 0; ++i) sum += std::norm(points[i]);
+    for (; i + kBlock <= to; i += kBlock) sum += power[i / kBlock];
+    for (; i < to; ++i) sum += std::norm(points[i]);
     return sum / static_cast<double>(std::max<std::size_t>(1, to - from));
   };
   const std::size_t outside = n - (activity.End - activity.First);
@@ -180,6 +203,66 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
   return end > first ? std::pair{first, end} : all;
 }
 
+// Hands the pages of v's storage past its size back to the system: the
+// vector keeps its capacity, and those pages would read as zeros, but
+// nothing reads them. Where that cannot be done they stay.
+void ReleaseTail(std::vector<TSample>& v) {
+#if defined(__linux__)
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + page - 1) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)v;
+#endif
+}
+
+// Every symbol's matched-filter point, in place of the samples: point j
+// goes to samples[j] once no later reading needs that sample (the readings
+// move on by at least 1.5 samples a symbol, so the points soon catch up
+// with a short queue). Calls each(t) with each symbol's instant in turn.
+// Returns the points in the samples' own storage (of which they fill two
+// thirds at most).
+template <class TEach>
+std::vector<TSample> ReadSymbols(std::vector<TSample>& samples, TMatchedFilter& filter, const TTimingTrack& timing,
+                                 std::int64_t first, TDemodulatorFeed& feed, TEach&& each) {
+  const std::span<const TSample> series(samples);
+  const double lastInstant = static_cast<double>(samples.size() - 1);
+  std::vector<TSample> queue;  // points [written, count), from queue[head]
+  std::size_t head = 0;
+  std::size_t count = 0, written = 0;
+  // In batches: first the instants, then the readings one after another,
+  // which do not wait on each other (one reading per instant in turn left
+  // each reading's sums waiting on the last: the walk a quarter slower).
+  constexpr std::size_t kBatch = 64;
+  std::array<TMatchedFilter::TFine, kBatch> batch;
+  TTimingTrack::TWalk walk(timing, first);
+  for (bool more = true; more;) {
+    std::size_t n = 0;
+    while (n < kBatch) {
+      const double t = walk.Next();
+      if (t > lastInstant) {
+        more = false;
+        break;
+      }
+      batch[n++] = filter.Locate(t);
+      each(t);
+    }
+    if (n == 0) break;
+    feed.ReadyUntil(batch[n - 1].Sample);
+    for (std::size_t j = 0; j < n; ++j) queue.push_back(filter.Read(series, batch[j]));
+    count += n;
+    // The last reading's window starts here, and every later one after it.
+    const std::int64_t needed = batch[n - 1].Sample - filter.TapsPerBranch() + 1;
+    for (; written < count && static_cast<std::int64_t>(written) < needed; ++written) samples[written] = queue[head++];
+    if (head == queue.size()) queue.clear(), head = 0;
+  }
+  if (count > samples.size()) samples.resize(count);  // not at 1.5 samples a symbol or more; for safety
+  for (; written < count; ++written) samples[written] = queue[head++];
+  samples.resize(count);
+  return std::move(samples);
+}
+
 }  // namespace
 
 TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate,
@@ -195,36 +278,27 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   if (baseband.Samples.empty()) return result;
   const double offsetHz = params.CarrierHz - baseband.CenterHz;
 
-  TDemodulatorFeed clockFeed(baseband, offsetHz, progress, 0.0, kClockDone);
-  const TTimingTrack timing(clockFeed, filter, samplesPerSymbol,
+  // The clock's walk turns the samples by the residual offset as it goes.
+  const std::span<const TSample> samples(baseband.Samples);
+  TDemodulatorFeed clockFeed(baseband.Samples, baseband.SampleRate, offsetHz, progress, 0.0, kClockDone);
+  const TTimingTrack timing(clockFeed, samples, filter, samplesPerSymbol,
                             TTimingTrack::ReadingsPerSymbol(params.Pulse, params.Rolloff));
 
   // Every symbol's matched-filter point, its clock lamp and its input position.
-  filter.Reset();
-  TDemodulatorFeed symbolFeed(baseband, offsetHz, progress, kClockDone, kSymbolsDone);
-  const double lastInstant = static_cast<double>(baseband.Samples.size() - 1);
+  TDemodulatorFeed symbolFeed(baseband.Samples, baseband.SampleRate, 0.0, progress, kClockDone, kSymbolsDone);
   const double inputPerSample = baseband.InputRate / baseband.SampleRate;
-  std::vector<TSample> points;
   std::vector<bool> clockLocked;
-  points.reserve(static_cast<std::size_t>(lastInstant / samplesPerSymbol) + 2);
   const std::int64_t first = timing.FirstSymbol();
   double firstInstant = timing.InstantOf(first);
-  double tau = (firstInstant / samplesPerSymbol) - static_cast<double>(first);
-  for (std::int64_t k = first;; ++k) {
-    const double t = timing.NextInstant(k, tau);
-    if (t > lastInstant) break;
-    const TMatchedFilter::TFine at = filter.Locate(t);
-    symbolFeed.FeedUntil(filter, at.Sample);
-    points.push_back(filter.Branch(at.Branch));
+  // The points take the samples' place as the walk leaves them behind.
+  std::vector<TSample> points = ReadSymbols(baseband.Samples, filter, timing, first, symbolFeed, [&](double t) {
     clockLocked.push_back(timing.LockedAt(t));
     if (options.KeepSymbols) {
       TSymbol s;
       s.SamplePos = std::llround(t * inputPerSample + baseband.DelayInput);
       result.Symbols.push_back(s);
     }
-  }
-  // Both walks are done: the samples go before the per-symbol arrays grow.
-  std::vector<TSample>().swap(baseband.Samples);
+  });
 
   // Leading and trailing stretches without the signal give no digits.
   // Named copies, not a structured binding: lambdas may not capture those in
@@ -242,6 +316,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     keep(result.Symbols);
     firstInstant = timing.InstantOf(first + static_cast<std::int64_t>(from));
   }
+  // The samples are done with: what the points do not fill goes back.
+  ReleaseTail(points);
   const std::int64_t count = static_cast<std::int64_t>(points.size());
   const double symbolRate = params.SymbolRate * timing.RateFactor();
   result.Estimate.Params.SymbolRate = symbolRate;
@@ -266,25 +342,45 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const std::int64_t gainBlocks = (count + kGainBlock - 1) / kGainBlock;
   std::vector<double> gain(static_cast<std::size_t>(gainBlocks), 0.0);
   result.Digits.resize(static_cast<std::size_t>(count));  // the decided digits first, shown ones below
-  double gainSum = 0.0;
+  double gainSum = 0.0, blockGain = 0.0;
   std::int64_t pieceEnd = 0;                 // the carrier phase runs straight up to here
+  std::int64_t exactAt = 0;                  // the turn is set afresh from the phase at the first piece from here
   std::complex<double> turn, turnStep;       // e^(-j phase) at the symbol, and its change per symbol
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (i >= pieceEnd || i == 0) {
       const TLineTrack::TPiece piece = carrier.PieceAt(i);
-      turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
+      // Between fresh starts the turn runs on across pieces: the phase
+      // joins them at half-symbol centres, so a piece's first symbol takes
+      // half a symbol of the old slope where the new one was due. Those
+      // errors cancel in pairs down the run (it ends less than a slope's
+      // change away from the true phase), and each fresh start costs a sine,
+      // a cosine and a remainder: per piece of 8 symbols, they added a
+      // seventh to this loop.
+      if (i >= exactAt) {
+        turn = std::polar(1.0, -std::remainder(carrier.PhaseAt(static_cast<double>(i)) - removed, kTwoPi));
+        exactAt = i + kExactEvery;
+      }
       turnStep = std::polar(1.0, -piece.Slope);
       pieceEnd = piece.End;
     }
+    // In real arithmetic: std::complex's products check each result for NaN.
     TSample& p = points[at];
-    p *= TSample(turn);
-    turn *= turnStep;
+    const float cr = static_cast<float>(turn.real()), ci = static_cast<float>(turn.imag());
+    p = {p.real() * cr - p.imag() * ci, p.real() * ci + p.imag() * cr};
+    turn = {turn.real() * turnStep.real() - turn.imag() * turnStep.imag(),
+            turn.real() * turnStep.imag() + turn.imag() * turnStep.real()};
     const int digit = Decide(p, m);
     result.Digits[at] = static_cast<char>('0' + digit);
-    const float along = (p * std::conj(ideal[static_cast<std::size_t>(digit)])).real();
-    gain[at / kGainBlock] += along;
-    gainSum += along;
+    const TSample ideal1 = ideal[static_cast<std::size_t>(digit)];
+    blockGain += p.real() * ideal1.real() + p.imag() * ideal1.imag();  // Re(p conj(ideal))
+    // Summed in a local, not in the array: a sum through memory waits on
+    // its own store every symbol.
+    if ((i + 1) % kGainBlock == 0 || i + 1 == count) {
+      gain[at / kGainBlock] = blockGain;
+      gainSum += blockGain;
+      blockGain = 0.0;
+    }
   }
   const double meanGain = gainSum / static_cast<double>(count);
   for (std::int64_t b = 0; b < gainBlocks; ++b) {
@@ -292,24 +388,28 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     double& g = gain[static_cast<std::size_t>(b)];
     g = g > 0.0 ? g / n : meanGain;
   }
+  // The gain at symbols in turn: straight between block centres, flat
+  // before the first and after the last.
+  std::size_t lo = 0;  // the segment from block lo's centre to the next one's
   auto gainAt = [&](std::int64_t i) {
     if (gainBlocks == 1) return gain[0];
     const double pos = (static_cast<double>(i) - (kGainBlock - 1) / 2.0) / kGainBlock;
-    const double b = std::clamp(std::floor(pos), 0.0, static_cast<double>(gainBlocks - 2));
-    const double f = std::clamp(pos - b, 0.0, 1.0);
-    const auto lo = static_cast<std::size_t>(b);
+    while (lo + 2 < static_cast<std::size_t>(gainBlocks) && pos >= static_cast<double>(lo + 1)) ++lo;
+    const double f = std::clamp(pos - static_cast<double>(lo), 0.0, 1.0);
     return gain[lo] + (gain[lo + 1] - gain[lo]) * f;
   };
 
   // The digits, the points on the unit circle and the figures of quality.
   int previous = 0;
-  double errorPower = 0.0, allErrorPower = 0.0;
-  TMoments moments, allMoments;
-  std::int64_t locked = 0;
+  // Sums over all symbols, and over those without both lamps (few): the
+  // figures over the lit ones are the difference.
+  double allErrorPower = 0.0, unlitErrorPower = 0.0;
+  TMoments allMoments, unlitMoments;
+  std::int64_t unlit = 0;
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    const double g = gainAt(i);
-    const TSample p = g > 0.0 ? points[at] / static_cast<float>(g) : points[at];
+    const float g = static_cast<float>(gainAt(i));
+    const TSample p = g > 0.0f ? points[at] * (1.0f / g) : points[at];
     const int digit = result.Digits[at] - '0';
     const TSample point = ideal[static_cast<std::size_t>(digit)];
     const int shown = options.Differential ? ((digit - previous) % m + m) % m : digit;
@@ -317,15 +417,16 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     result.Digits[at] = static_cast<char>('0' + shown);
 
     const bool carrierLocked = carrier.LockedAt(i);
-    result.CarrierLocked += carrierLocked ? 1 : 0;
-    result.ClockLocked += clockLocked[at] ? 1 : 0;
+    const bool clock = clockLocked[at];
+    result.CarrierLocked += carrierLocked;
+    result.ClockLocked += clock;
     const double e = std::norm(p - point);
     allErrorPower += e;
     allMoments.Add(p);
-    if (carrierLocked && clockLocked[at]) {
-      errorPower += e;
-      moments.Add(p);
-      ++locked;
+    if (!(carrierLocked && clock)) {
+      unlitErrorPower += e;
+      unlitMoments.Add(p);
+      ++unlit;
     }
     if (options.KeepSymbols) {
       TSymbol& s = result.Symbols[at];
@@ -334,13 +435,19 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
       s.PhaseError = std::arg(p * std::conj(point));
       s.Digit = static_cast<char>('0' + shown);
       s.CarrierLocked = carrierLocked;
-      s.ClockLocked = clockLocked[at];
+      s.ClockLocked = clock;
     }
   }
   // Figures over the symbols where both lamps were lit, or over all when none was.
+  const std::int64_t locked = count - unlit;
   const auto n = static_cast<double>(locked > 0 ? locked : count);
-  if (locked == 0) errorPower = allErrorPower, moments = allMoments;
-  result.EvmPercent = 100.0 * std::sqrt(errorPower / n);
+  double errorPower = allErrorPower;
+  TMoments moments = allMoments;
+  if (locked > 0) {
+    errorPower -= unlitErrorPower;
+    moments.M2 -= unlitMoments.M2, moments.M4 -= unlitMoments.M4, moments.Quad -= unlitMoments.Quad;
+  }
+  result.EvmPercent = 100.0 * std::sqrt(std::max(0.0, errorPower) / n);
   if (const auto powers = MomentsPowers(moments, n, m == 2))
     result.Estimate.EsN0dB = 10.0 * std::log10(powers->Signal / powers->Noise);
   if (progress && !progress(1.0)) throw TStopped{};

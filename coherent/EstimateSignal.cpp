@@ -3,29 +3,37 @@
 //   1. level and length: silence, or too little to look at;
 //   2. the averaged spectrum at the input rate: the band above the noise
 //      floor (or only noise, or one pure tone);
-//   3. that band brought to complex baseband once (TBasebandConverter);
-//   4. on the baseband: the symbol rate from the squared envelope's line,
-//      where the signal is in time (too few symbols?), the carrier and the
-//      number of phases from the smallest power M in 2, 4, 8 whose signal^M
-//      shows a line, the pulse, roll-off and Es/N0 from the spectrum's shape;
-//   5. the baseband handed on, made again around the carrier when the first
-//      one does not suit the demodulator.
-// The carrier handed on is Params.CarrierHz; the baseband is centred on
-// TBaseband::CenterHz, which differs from it by a small residual (less than
-// kMaxResidualShare of the symbol rate) that the second pass removes.
+//   3. where in time the signal is: the band's power in blocks, streamed
+//      through a short filter at a low rate and never kept;
+//   4. on the band at complex baseband (TBasebandCache: made only where
+//      the searches read it): the symbol rate from the squared envelope's
+//      line, the carrier and the number of phases from the smallest power
+//      M in 2, 4, 8 whose signal^M shows a line, the pulse, roll-off and
+//      Es/N0 from the spectrum's shape;
+//   5. the whole baseband for the demodulator made once, around the
+//      carrier found, at the rate and width it needs.
+// The carrier handed on is Params.CarrierHz, and TBaseband::CenterHz is
+// that carrier.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "coherent/BandFinder.h"
+#include "coherent/BasebandCache.h"
 #include "coherent/BasebandConverter.h"
 #include "coherent/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
 #include "coherent/FilteredSeries.h"
+#include "coherent/LaneDot.h"
 #include "coherent/PowerSpectrum.h"
 #include "coherent/PulseFilter.h"
 #include "coherent/PulseFit.h"
@@ -51,7 +59,9 @@ constexpr double kMaxCarrierPull = 50.0;       // Hz: a given carrier is refined
 constexpr double kCarrierPullShare = 0.25;     // ...and this share of the symbol rate
 constexpr double kPullMargin = 1.1;            // a little beyond, so offsets right at the limit are found
 constexpr double kFreeCarrierShare = 0.25;     // no carrier given: searched +- this share of Rs around the band's centre
-constexpr double kMaxResidualShare = 0.05;     // of Rs: a farther carrier gets a new baseband
+constexpr double kActivityStopDb = 30.0;       // the activity's filter: the mirror 30 dB down is 0.1 % of the power
+constexpr std::size_t kOutputCostInTaps = 8;    // the converter's work per output beside its taps
+constexpr std::size_t kActivityChunk = 1 << 15;  // activity: baseband samples made at once
 constexpr double kRectKeepShare = 2.5;         // rectangular pulses: keep +-2.5 Rs (96 % of the energy)
 constexpr double kKeepMargin = 1.15;           // kept band over the band seen above the floor
 constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known,
@@ -59,7 +69,7 @@ constexpr double kBandFilterWidening = 1.15;   // made for a rate this much abov
 constexpr double kGivenUnverified = 0.5;       // confidence of a given value no line confirmed
 
 // Progress: shares of the first pass.
-constexpr double kSpectrumDone = 0.08, kBasebandDone = 0.5, kRateDone = 0.6, kPulseDone = 0.7, kCarrierDone = 0.85;
+constexpr double kSpectrumDone = 0.08, kBasebandDone = 0.3, kRateDone = 0.45, kPulseDone = 0.5, kCarrierDone = 0.6;
 
 std::string Printf(const char* format, ...) {
   char text[256];
@@ -92,32 +102,55 @@ void CheckInput(const TRecording& r, const THints& h) {
 }
 
 // RMS about the mean; refuses samples that are not finite numbers (a NaN
-// or infinity makes the sum of squares one too; finite floats cannot
-// overflow it). Four partial sums: no chain of dependent additions.
+// or infinity makes the sum of squares one too). Sums in float over short
+// blocks, eight lanes wide (even lanes I, odd lanes Q for a complex input),
+// each block's added into double: 7 ms for 14.4 million samples where
+// summing in double took 28. A block whose squares overflow float is
+// summed again in double, where finite floats cannot overflow.
 double SpreadOf(const TRecording& r) {
+  constexpr std::size_t kBlock = 1024;  // floats summed in float at a time
   const auto* x = r.Complex ? reinterpret_cast<const float*>(r.Iq.data()) : r.Real.data();
   const std::size_t n = r.Complex ? 2 * r.Iq.size() : r.Real.size();
-  double sum[4] = {}, sum2[4] = {};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (std::size_t l = 0; l < 4; ++l) {
-      const double v = x[i + l];
-      sum[l] += v;
-      sum2[l] += v * v;
+  double sum[2] = {}, sum2[2] = {};  // even, odd positions
+  auto addInDouble = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const double v = x[i];
+      sum[i % 2] += v;
+      sum2[i % 2] += v * v;
     }
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    TQuad s0 = {}, s1 = {}, q0 = {}, q1 = {};
+    for (std::size_t k = i; k < i + kBlock; k += 8) {
+      TQuad a, b;
+      std::memcpy(&a, x + k, sizeof a);
+      std::memcpy(&b, x + k + 4, sizeof b);
+      s0 += a;
+      s1 += b;
+      q0 += a * a;
+      q1 += b * b;
+    }
+    const TQuad s = s0 + s1, q = q0 + q1;
+    const double blockSquares = (static_cast<double>(q[0]) + q[2]) + (static_cast<double>(q[1]) + q[3]);
+    if (!std::isfinite(blockSquares)) {
+      addInDouble(i, i + kBlock);
+      continue;
+    }
+    sum[0] += static_cast<double>(s[0]) + s[2];
+    sum[1] += static_cast<double>(s[1]) + s[3];
+    sum2[0] += static_cast<double>(q[0]) + q[2];
+    sum2[1] += static_cast<double>(q[1]) + q[3];
   }
-  for (; i < n; ++i) {  // the same partial sums, so I and Q stay apart
-    sum[i % 4] += x[i];
-    sum2[i % 4] += static_cast<double>(x[i]) * x[i];
-  }
-  const double total2 = (sum2[0] + sum2[1]) + (sum2[2] + sum2[3]);
+  addInDouble(i, n);
+  const double total2 = sum2[0] + sum2[1];
   if (!std::isfinite(total2)) throw std::invalid_argument("recording holds a sample that is not a finite number");
   const double samples = static_cast<double>(r.Size());
-  if (r.Complex) {  // even partial sums hold I, odd ones Q
-    const double meanI = (sum[0] + sum[2]) / samples, meanQ = (sum[1] + sum[3]) / samples;
+  if (r.Complex) {
+    const double meanI = sum[0] / samples, meanQ = sum[1] / samples;
     return std::sqrt(std::max(0.0, total2 / samples - meanI * meanI - meanQ * meanQ));
   }
-  const double mean = ((sum[0] + sum[1]) + (sum[2] + sum[3])) / samples;
+  const double mean = (sum[0] + sum[1]) / samples;
   return std::sqrt(std::max(0.0, total2 / samples - mean * mean));
 }
 
@@ -193,19 +226,43 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
   return found;
 }
 
-TBaseband MakeBaseband(const TRecording& r, const TBasebandPlan& plan, const TProgress& progress, double from,
-                       double to, std::vector<float>* lowPass = nullptr, double* noiseBandwidth = nullptr) {
-  const TBasebandConverter converter(r.SampleRate, r.Complex, plan);
-  if (lowPass) *lowPass = converter.LowPass();
-  if (noiseBandwidth) *noiseBandwidth = converter.NoiseBandwidthHz();
-  return converter.Convert(r, progress, from, to);
+// Where the signal is, in blocks of the estimation baseband. Their power is
+// measured on a baseband of its own, made piece by piece and dropped once
+// summed (the estimation baseband is never made whole), with a short
+// filter: the band's half-width extentHz without margin, a wide transition
+// and 30 dB (a power needs no more), at the estimation rate or the
+// demodulator's lower one, whichever costs fewer multiplications.
+TActivity StreamActivity(const TRecording& r, double centre, double width, double extentHz, double floorDensity,
+                         const TBasebandCache& z, std::size_t estimationDecimation, const TProgress& progress) {
+  const TBasebandConverter dense(r.SampleRate, r.Complex, PlanBaseband(r.SampleRate, r.Complex, centre, width, extentHz),
+                                 kActivityStopDb);
+  const TBasebandConverter sparse(
+      r.SampleRate, r.Complex,
+      PlanBaseband(r.SampleRate, r.Complex, centre, width, extentHz, TBasebandUse::Demodulation), kActivityStopDb);
+  auto cost = [](const TBasebandConverter& c) {  // per input sample, in taps (an output costs as much as 8)
+    return static_cast<double>(c.LowPass().size() + kOutputCostInTaps) / static_cast<double>(c.Plan().Decimation);
+  };
+  const TBasebandConverter& converter = cost(dense) <= cost(sparse) ? dense : sparse;
+  const TBasebandPlan& plan = converter.Plan();
+  const std::size_t size = converter.OutputCount(r.Size());
+  // The blocks' grid in input samples: estimation block b covers inputs
+  // [b B De, (b + 1) B De), and this baseband's sample k lies at input k Da.
+  const std::size_t block = ActivityBlock(z.Rate(), width);
+  TBlockPowers powers(z.Size() * estimationDecimation, block * estimationDecimation, plan.Decimation);
+  std::vector<float> chunk(kActivityChunk);
+  TBasebandConverter::TWorkspace workspace = converter.MakeWorkspace();
+  for (std::size_t at = 0; at < size; at += chunk.size()) {
+    Report(progress, kSpectrumDone + (kBasebandDone - kSpectrumDone) * static_cast<double>(at) / static_cast<double>(size));
+    const std::span<float> part(chunk.data(), std::min(chunk.size(), size - at));
+    converter.PowerRange(r, at, part, workspace);
+    powers.AddPowers(part);
+  }
+  return ActivityOfBlocks(powers.Means(), block, z.Size(), z.Rate(), floorDensity * converter.NoiseBandwidthHz());
 }
 
-}  // namespace
-
-TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBaseband* baseband,
-                         const TProgress& progress) {
-  CheckInput(recording, hints);
+// Steps 1 to 4: the estimate alone. Every stretch of baseband the searches
+// made is gone when this returns, before the demodulator's baseband is made.
+TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgress& progress) {
   TEstimate e;
   e.Params.CarrierHz = hints.CarrierHz.value_or(e.Params.CarrierHz);
   e.Params.SymbolRate = hints.SymbolRate.value_or(e.Params.SymbolRate);
@@ -252,15 +309,15 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   if (hints.SymbolRate) keep = kKeepMargin * (1.0 + hints.Rolloff.value_or(1.0)) / 2.0 * *hints.SymbolRate;
   if (hints.Pulse == TPulse::Rect) keep = kRectKeepShare * width;
   const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, centre, width, keep);
-  std::vector<float> lowPass;
-  double noiseBandwidth = 0.0;
-  TBaseband z = MakeBaseband(recording, plan, progress, kSpectrumDone, kBasebandDone, &lowPass, &noiseBandwidth);
-  const double fb = z.SampleRate;
+  const TBasebandConverter converter(fs, recording.Complex, plan);
+  TBasebandCache z(recording, converter);
+  const double fb = z.Rate();
 
   // Where the signal is; the searches below look only there.
   const double floorDensity = band.FloorDensity / (recording.Complex ? 1.0 : 2.0);  // one-sided real spectrum
-  const TActivity activity = FindActivity(z.Samples, fb, width, floorDensity * noiseBandwidth);
-  const std::size_t active = activity.End - activity.First;
+  const TActivity activity = StreamActivity(recording, centre, width, keep / kKeepMargin, floorDensity, z,
+                                            plan.Decimation, progress);
+  const std::size_t active = activity.End > activity.First ? activity.End - activity.First : 0;
   if (active < kMinSamples) {
     e.Seen = Printf("a signal too short: about %.0f symbols", activity.ActiveSeconds * width);
     return e;
@@ -278,7 +335,7 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
   TSpectralLine rateLine;
   {
-    TFilteredSeries banded(z.Samples, activity.First, active, bandFilter);
+    TFilteredSeries banded(z, activity.First, active, bandFilter);
     rateLine = FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }), active,
                                 fb, rateSearch, progress, kBasebandDone, kRateDone);
   }
@@ -301,11 +358,10 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
 
   // Pulse and roll-off, from the active part's spectrum (the carrier taken
   // at the band's centre for now).
-  const std::span<const TSample> activeSamples(z.Samples.data() + activity.First, active);
   const std::size_t pulseSize =
       SpectrumSize(static_cast<std::size_t>(kPulseBinsPerSymbolRate * fb / symbolRate), active, 4, 64);
-  const TPowerSpectrum zSpectrum = ComplexPowerSpectrum(activeSamples, fb, pulseSize, kPulseSegments);
-  const TFilterGains gains = FilterGains(zSpectrum, lowPass, fs, fb);
+  const TPowerSpectrum zSpectrum = ComplexPowerSpectrum(z.SourceFrom(activity.First), active, fb, pulseSize, kPulseSegments);
+  const TFilterGains gains = FilterGains(zSpectrum, converter.LowPass(), fs, fb);
   const TPulseFit shape = FitPulse(zSpectrum, gains, 0.0, symbolRate, hints.Pulse, hints.Rolloff);
   e.Params.Pulse = shape.Pulse;
   e.Params.Rolloff = shape.Pulse == TPulse::Rect ? hints.Rolloff.value_or(e.Params.Rolloff) : shape.Rolloff;
@@ -321,7 +377,7 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
   const TPulseFilter pulseFilter(shape.Pulse, shape.Pulse == TPulse::Rect ? 0.0 : shape.Rolloff, fb / symbolRate);
   TCarrierFind carrier;
   {
-    TFilteredSeries matched(z.Samples, activity.First, active, pulseFilter);
+    TFilteredSeries matched(z, activity.First, active, pulseFilter);
     carrier = FindCarrier(matched, fb, symbolRate, hints.Phases, low, high, progress);
   }
   if (carrier.Phases == 0 && !hints.Phases) {
@@ -351,30 +407,38 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
 
   e.Found = true;
   e.Confidence = std::min({e.CarrierConfidence, e.RateConfidence, e.PhasesConfidence, e.PulseConfidence});
-  if (baseband) {
-    // A baseband that does not suit the demodulator is made again around
-    // the carrier: too far off centre, too narrow for the pulse (always for
-    // rectangular pulses, whose matched filter wants their side lobes), or
-    // at another rate than the demodulator's (it wants fewer samples than
-    // the searches above: less to store and to filter). Not when the input
-    // allows no better.
+  return e;
+}
+
+}  // namespace
+
+TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBaseband* baseband,
+                         const TProgress& progress) {
+  CheckInput(recording, hints);
+  const TEstimate e = Analyse(recording, hints, progress);
+#ifdef __GLIBC__
+  // The searches' stretches were many blocks of tens of kilobytes, which
+  // the C library keeps for reuse after a large allocation was freed (as
+  // a previous run's baseband): hand them back before the baseband below
+  // takes its tens of megabytes.
+  malloc_trim(0);
+#endif
+  if (e.Found && baseband) {
+    // The demodulator's baseband, made once, around the carrier: the
+    // signal's band with a margin, at the demodulator's lower rate (less
+    // to store and to filter). Rectangular pulses keep their side lobes
+    // (their matched filter wants them) and the denser estimation rate:
+    // the box's edges fall between samples, which costs less there.
+    const double fs = recording.SampleRate, rs = e.Params.SymbolRate;
     const bool rect = e.Params.Pulse == TPulse::Rect;
-    const double keepAgain =
-        rect ? kRectKeepShare * symbolRate : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * symbolRate;
-    // A rectangular pulse's matched filter is a box whose edges fall between
-    // samples: it keeps the denser estimation rate, where that costs less.
-    const TBasebandPlan again = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, symbolRate, keepAgain,
-                                             rect ? TBasebandUse::Estimation : TBasebandUse::Demodulation);
-    const bool offCentre = std::abs(e.Params.CarrierHz - centre) > kMaxResidualShare * symbolRate;
-    const bool narrow = again.PassHz > 1.05 * plan.PassHz;
-    if (offCentre || narrow || again.Decimation != plan.Decimation) {
-      std::vector<TSample>().swap(z.Samples);  // never two whole basebands at once
-      z = MakeBaseband(recording, again, progress, kCarrierDone, 1.0);
-    }
-    *baseband = std::move(z);
+    const double keep = rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs;
+    const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, rs, keep,
+                                            rect ? TBasebandUse::Estimation : TBasebandUse::Demodulation);
+    *baseband = TBasebandConverter(fs, recording.Complex, plan).Convert(recording, progress, kCarrierDone, 1.0);
   }
   Report(progress, 1.0);
   return e;
 }
 
 }  // namespace coherent
+

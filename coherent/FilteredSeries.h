@@ -4,12 +4,14 @@
 // The line searches read the same samples several times (overlapping
 // segments, one search per power M, then the fine pass) but on a long
 // recording only a bounded part of it: this makes every sample once at
-// most, and only those read (memory too is taken block by block).
+// most, and only those read (memory too is taken block by block), from
+// a baseband that is itself made only where read (TBasebandCache).
 
 #include <cstddef>
 #include <span>
 #include <vector>
 
+#include "coherent/BasebandCache.h"
 #include "coherent/PulseFilter.h"
 
 namespace coherent {
@@ -17,7 +19,7 @@ namespace coherent {
 class TFilteredSeries {
  public:
   // The filtered z[first, first + length); z and filter must outlive this.
-  TFilteredSeries(std::span<const TSample> z, std::size_t first, std::size_t length, const TPulseFilter& filter);
+  TFilteredSeries(TBasebandCache& z, std::size_t first, std::size_t length, const TPulseFilter& filter);
 
   std::size_t Size() const noexcept { return Length_; }
   // out[j] = filtered sample at + j of the stretch; at + out.size() <= Size().
@@ -26,11 +28,12 @@ class TFilteredSeries {
  private:
   static constexpr std::size_t kBlock = 4096;  // samples made at once
 
-  std::span<const TSample> Z_;      // the whole baseband
+  TBasebandCache& Z_;               // the baseband
   std::size_t First_;               // first baseband sample of the stretch
   const TPulseFilter& Filter_;
   std::size_t Length_;              // outputs in the stretch
   std::vector<std::vector<TSample>> Blocks_;  // kBlock outputs each, empty until first read
+  std::vector<TSample> Window_;     // the baseband a block's outputs read
 };
 
 }  // namespace coherent

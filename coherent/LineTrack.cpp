@@ -1,6 +1,7 @@
 #include "coherent/LineTrack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -18,6 +19,11 @@ constexpr int kMinBlock = 8;
 // Blocks of at most this many steps sample the recording when the block
 // length is chosen, so the choice costs the same for any length.
 constexpr int kSampleChunks = 64;
+// Segments of the coarse spectrum at most: far more than a line that will
+// be tracked needs to stand out (the recordings that reach it have
+// millions of steps, half a million in 8 segments); at 2400 Bd the
+// carrier's search takes a seventh of its time over all 66.
+constexpr std::size_t kSearchSegments = 8;
 // A candidate line is weighed over segments of at most this many steps.
 constexpr std::int64_t kStrengthSegment = 65536;
 // How far past the largest peak noise alone would give, in its own
@@ -33,22 +39,75 @@ struct TBlockSum {
   int Count = 0;
 };
 
-// Turns phasors [start, start + count) back by frequency (cycles per step)
-// and sums them.
-TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start, int count, double frequency) {
-  TBlockSum s;
-  // The block's first phasor exactly, then a steady turn: even 65536
-  // products in double drift by far less than the noise.
-  std::complex<double> turn = std::polar(1.0, -kTwoPi * std::remainder(frequency * static_cast<double>(start), 1.0));
-  const std::complex<double> step = std::polar(1.0, -kTwoPi * frequency);
-  for (int i = 0; i < count; ++i) {
-    const std::complex<double> v = std::complex<double>(x[static_cast<std::size_t>(start + i)]) * turn;
-    s.Sum += v;
-    s.Power += std::norm(v);
-    turn *= step;
+// Phasors from the source a chunk at a time, for walks that mostly go
+// forward: the sequence need not be held whole (the carrier's is made from
+// the symbols as it is read).
+class TReader {
+ public:
+  TReader(const TComplexSource& source, std::int64_t size) : Source_(source), Size_(size), Chunk_(kChunk) {}
+  // Phasors [start, start + count), count <= kChunk; valid until the next
+  // call. A walk forward reads a whole chunk ahead, a sample just those.
+  const std::complex<float>* Get(std::int64_t start, std::int64_t count, bool ahead = true) {
+    if (start < First_ || start + count > First_ + Loaded_) {
+      First_ = start;
+      Loaded_ = std::min<std::int64_t>(ahead ? kChunk : count, Size_ - start);
+      Source_(static_cast<std::size_t>(start), std::span(Chunk_).first(static_cast<std::size_t>(Loaded_)));
+    }
+    return Chunk_.data() + (start - First_);
   }
-  s.Count = count;
+  static constexpr std::int64_t kChunk = 65536;
+
+ private:
+  const TComplexSource& Source_;
+  std::int64_t Size_;
+  std::vector<std::complex<float>> Chunk_;
+  std::int64_t First_ = 0, Loaded_ = 0;  // the chunk holds [First_, First_ + Loaded_)
+};
+
+// Adds count phasors from x turned back by `turn`, which holds
+// exp(-j 2 pi f i) for the first and comes back with it for the one after
+// the last; step is exp(-j 2 pi f).
+TBlockSum SumTurned(const std::complex<float>* x, std::int64_t count, std::complex<double>& turn,
+                    std::complex<double> step) {
+  // In real arithmetic (std::complex's product checks each result for
+  // NaN), and two turns a step apart, each stepping twice: one turn
+  // multiplied on at every phasor was a chain the sums waited on.
+  const double sr = step.real(), si = step.imag();
+  const double s2r = sr * sr - si * si, s2i = 2.0 * sr * si;  // step^2
+  double ar = turn.real(), ai = turn.imag();                    // turn at even phasors
+  double br = ar * sr - ai * si, bi = ar * si + ai * sr;        // and at odd ones
+  double sumRe = 0.0, sumIm = 0.0, power = 0.0;
+  std::int64_t i = 0;
+  const auto add = [&](std::complex<float> c, double tr, double ti) {
+    const double vr = c.real() * tr - c.imag() * ti, vi = c.real() * ti + c.imag() * tr;
+    sumRe += vr, sumIm += vi;
+    power += vr * vr + vi * vi;
+  };
+  for (; i + 1 < count; i += 2) {
+    add(x[i], ar, ai);
+    add(x[i + 1], br, bi);
+    const double a = ar * s2r - ai * s2i, b = br * s2r - bi * s2i;
+    ai = ar * s2i + ai * s2r, bi = br * s2i + bi * s2r;
+    ar = a, br = b;
+  }
+  if (i < count) {  // an odd count: the last on the even turn, the odd one next
+    add(x[i], ar, ai);
+    ar = br, ai = bi;
+  }
+  turn = {ar, ai};
+  TBlockSum s;
+  s.Sum = {sumRe, sumIm};
+  s.Power = power;
+  s.Count = static_cast<int>(count);
   return s;
+}
+
+// Turns phasors [start, start + count) back by frequency (cycles per step)
+// and sums them. The block's first phasor exactly, then a steady turn:
+// even 65536 products in double drift by far less than the noise.
+TBlockSum SumBlock(TReader& x, std::int64_t start, std::int64_t count, double frequency, bool ahead = true) {
+  std::complex<double> turn = std::polar(1.0, -kTwoPi * std::remainder(frequency * static_cast<double>(start), 1.0));
+  return SumTurned(x.Get(start, count, ahead), count, turn, std::polar(1.0, -kTwoPi * frequency));
 }
 
 // Whether a line stands at a frequency: the phasors turned back by it and
@@ -58,8 +117,7 @@ TBlockSum SumBlock(const std::vector<std::complex<float>>& x, std::int64_t start
 // segments) and grows with the count for a line. Noise searched over B
 // frequencies reaches about 1 + ln(B) / sqrt(K) at most; a line must pass
 // that by kStrengthMargin deviations of the average.
-bool LineStands(const std::vector<std::complex<float>>& x, double frequency, double searchedSpan) {
-  const auto n = static_cast<std::int64_t>(x.size());
+bool LineStands(TReader& x, std::int64_t n, double frequency, double searchedSpan) {
   double sums = 0.0, power = 0.0;
   std::int64_t segments = 0;
   for (std::int64_t start = 0; start < n; start += kStrengthSegment, ++segments) {
@@ -81,22 +139,22 @@ double BlockSnr(double meanSumPower, double meanSpread, int count) {
   return noise > 0.0 ? (meanSumPower - noise) / noise : 0.0;
 }
 
-// The shortest block length (a power of two within [kMinBlock, maxBlock])
-// whose sums reach the target, from chunks spread over the recording; the
-// best one when none does.
-int ChooseBlock(const std::vector<std::complex<float>>& x, double frequency, const TLineTrackSettings& settings) {
-  const auto n = static_cast<std::int64_t>(x.size());
+// The shortest block length (a power of two within [MinBlock, maxBlock],
+// and kMinBlock at least) whose sums reach the target, from chunks spread
+// over the recording; the best one when none does.
+int ChooseBlock(TReader& x, std::int64_t n, double frequency, const TLineTrackSettings& settings) {
   const int maxBlock = static_cast<int>(std::clamp<std::int64_t>(n, kMinBlock, settings.MaxBlock));
-  int best = kMinBlock;
+  const int minBlock = std::max(kMinBlock, settings.MinBlock);
+  int best = minBlock;
   double bestSnr = -1.0;
-  for (int g = kMinBlock; g <= maxBlock; g *= 2) {
+  for (int g = minBlock; g <= maxBlock; g *= 2) {
     const std::int64_t blocks = n / g;
     if (blocks == 0) break;
     const std::int64_t stride = std::max<std::int64_t>(1, blocks / kSampleChunks);
     double sumPower = 0.0, spread = 0.0;
     int used = 0;
     for (std::int64_t b = 0; b < blocks; b += stride) {
-      const TBlockSum s = SumBlock(x, b * g, g, frequency);
+      const TBlockSum s = SumBlock(x, b * g, g, frequency, false);
       const double p = std::norm(s.Sum);
       sumPower += p;
       spread += s.Power - p / g;
@@ -111,13 +169,13 @@ int ChooseBlock(const std::vector<std::complex<float>>& x, double frequency, con
 
 }  // namespace
 
-TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TLineTrackSettings& settings) {
-  const auto n = static_cast<std::int64_t>(phasors.size());
+TLineTrack::TLineTrack(const TComplexSource& phasors, std::int64_t n, const TLineTrackSettings& settings) {
   if (n == 0) {
     Track_.push_back({});
     Seen_.push_back(false);
     return;
   }
+  TReader reader(phasors, n);
   // The line's frequency: coarse from the averaged spectrum, fine over the
   // whole sequence. Too short a sequence, or no line standing out: none.
   double bin = 0.5;  // cycles per step of one coarse bin
@@ -127,24 +185,30 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     search.HighHz = settings.MaxFrequency;
     search.FftSize = std::min<std::size_t>(PowerOfTwoBelow(static_cast<std::size_t>(n)),
                                            static_cast<std::size_t>(settings.MaxSegment));
+    search.MaxSegments = kSearchSegments;
     bin = 1.0 / static_cast<double>(search.FftSize);
-    const auto source = [&](std::size_t first, std::span<std::complex<float>> out) {
-      std::copy_n(phasors.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
-    };
-    const TSpectralLine line = FindSpectralLine(source, static_cast<std::size_t>(n), 1.0, search);
+    const TSpectralLine line = FindSpectralLine(phasors, static_cast<std::size_t>(n), 1.0, search);
     // A weak line (eight phases near 6 dB) scores low on the scatter of a
     // few segments of the spectrum even where the search found it right;
     // summed coherently over the whole recording it stands clear.
-    if (line.Found() || LineStands(phasors, line.FrequencyHz, 2.0 * settings.MaxFrequency))
+    if (line.Found() || LineStands(reader, n, line.FrequencyHz, 2.0 * settings.MaxFrequency))
       Search_ = line.FrequencyHz;
   }
-  Block_ = ChooseBlock(phasors, Search_, settings);
+  Block_ = ChooseBlock(reader, n, Search_, settings);
+  PerBlock_ = 1.0 / Block_;
+  BlockShift_ = std::countr_zero(static_cast<unsigned>(Block_));
 
   const std::int64_t blocks = (n + Block_ - 1) / Block_;
   std::vector<TTrackStep> steps(static_cast<std::size_t>(blocks));
+  // The turn runs on from block to block, set afresh every 65536 phasors
+  // (a sine, a cosine and a remainder per short block cost as much as the sums).
+  const std::complex<double> turnStep = std::polar(1.0, -kTwoPi * Search_);
+  std::complex<double> turn;
   for (std::int64_t b = 0; b < blocks; ++b) {
     const int count = static_cast<int>(std::min<std::int64_t>(Block_, n - b * Block_));
-    const TBlockSum s = SumBlock(phasors, b * Block_, count, Search_);
+    if ((b * Block_) % kStrengthSegment < Block_)
+      turn = std::polar(1.0, -kTwoPi * std::remainder(Search_ * static_cast<double>(b * Block_), 1.0));
+    const TBlockSum s = SumTurned(reader.Get(b * Block_, count), count, turn, turnStep);
     const double p = std::norm(s.Sum);
     TTrackStep& step = steps[static_cast<std::size_t>(b)];
     step.Measured = std::arg(s.Sum);
@@ -160,7 +224,7 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
   // Each level of drift with the line's rate starting within a coarse bin
   // of the frequency found; then the likeliest level once more with the rate starting
   // anywhere in the searched range, for a line that drifts far.
-  auto smooth = [&](const TLineTrackSettings::TWander& level, double spread) {
+  auto noiseOf = [&](const TLineTrackSettings::TWander& level, double spread) {
     TTrackNoise noise;
     // Random walks: a phase's variance grows with the steps in a block, a
     // rate's with them too, and the rate per block is Block_ times the rate per step.
@@ -168,20 +232,21 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
     noise.Rate = level.Rate * Block_ * Block_ * Block_;
     noise.InitialRate = 0.0;
     noise.InitialRateVariance = std::pow(kTwoPi * spread * Block_, 2.0);
-    return SmoothTrack(steps, noise);
+    return noise;
   };
-  double best = -INFINITY;
+  // The levels are weighed by likelihood alone, all in one pass (the wide
+  // start for each too, though only the likeliest's counts: the passes run
+  // side by side, so that costs less than a pass of its own); only the
+  // chosen one is smoothed.
+  std::vector<TTrackNoise> noises;
+  for (const auto& level : levels) noises.push_back(noiseOf(level, bin));
+  for (const auto& level : levels) noises.push_back(noiseOf(level, settings.MaxFrequency));
+  const std::vector<double> likelihoods = TrackLikelihoods(steps, noises);
   std::size_t likeliest = 0;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    TTrack track = smooth(levels[i], bin);
-    if (track.LogLikelihood > best || Track_.empty()) {
-      best = track.LogLikelihood;
-      Track_ = std::move(track.States);
-      likeliest = i;
-    }
-  }
-  if (TTrack wide = smooth(levels[likeliest], settings.MaxFrequency); wide.LogLikelihood > best)
-    Track_ = std::move(wide.States);
+  for (std::size_t i = 1; i < levels.size(); ++i)
+    if (likelihoods[i] > likelihoods[likeliest]) likeliest = i;
+  const std::size_t wide = levels.size() + likeliest;
+  Track_ = SmoothTrack(steps, noises[likelihoods[wide] > likelihoods[likeliest] ? wide : likeliest]).States;
 
   Seen_.resize(Track_.size());
   for (std::size_t b = 0; b < Track_.size(); ++b) {
@@ -201,7 +266,7 @@ TLineTrack::TLineTrack(const std::vector<std::complex<float>>& phasors, const TL
 
 std::size_t TLineTrack::BlockOf(double step, double& frac) const noexcept {
   // Block b's centre sits at b * Block_ + (Block_ - 1) / 2.
-  const double pos = (step - (Block_ - 1) / 2.0) / Block_;
+  const double pos = (step - (Block_ - 1) / 2.0) * PerBlock_;
   const double last = static_cast<double>(Track_.size() - 1);
   const double clamped = std::clamp(std::floor(pos), 0.0, std::max(0.0, last - 1.0));
   frac = pos - clamped;
@@ -225,23 +290,23 @@ double TLineTrack::PhaseAt(double step) const noexcept {
   return turned + smoothed;
 }
 
-TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
+TLineTrack::TSegment TLineTrack::SegmentAt(double step) const noexcept {
   const double turned = kTwoPi * Search_;
   const auto centre = [&](std::size_t b) { return static_cast<double>(b) * Block_ + (Block_ - 1) / 2.0; };
   const std::size_t last = Track_.size() - 1;
-  const auto s = static_cast<double>(step);
-  if (Track_.size() == 1 || s >= centre(last))
-    return {turned + Track_[last].Rate / Block_, std::numeric_limits<std::int64_t>::max()};
-  if (s < centre(0)) return {turned + Track_[0].Rate / Block_, static_cast<std::int64_t>(std::ceil(centre(0)))};
+  if (Track_.size() == 1) return {-INFINITY, INFINITY, turned + Track_[0].Rate / Block_};
+  if (step >= centre(last)) return {centre(last), INFINITY, turned + Track_[last].Rate / Block_};
+  if (step < centre(0)) return {-INFINITY, centre(0), turned + Track_[0].Rate / Block_};
   double frac = 0.0;
-  const std::size_t b = BlockOf(s, frac);
-  return {turned + (Track_[b + 1].Phase - Track_[b].Phase) / Block_,
-          static_cast<std::int64_t>(std::ceil(centre(b + 1)))};
+  const std::size_t b = BlockOf(step, frac);
+  return {centre(b), centre(b + 1), turned + (Track_[b + 1].Phase - Track_[b].Phase) / Block_};
 }
 
-bool TLineTrack::SeenAt(std::int64_t step) const noexcept {
-  const auto b = std::clamp<std::int64_t>(step / Block_, 0, static_cast<std::int64_t>(Seen_.size()) - 1);
-  return Seen_[static_cast<std::size_t>(b)];
+TLineTrack::TPiece TLineTrack::PieceAt(std::int64_t step) const noexcept {
+  const TSegment segment = SegmentAt(static_cast<double>(step));
+  const std::int64_t end = std::isinf(segment.Until) ? std::numeric_limits<std::int64_t>::max()
+                                                     : static_cast<std::int64_t>(std::ceil(segment.Until));
+  return {segment.Slope, end};
 }
 
 }  // namespace coherent

@@ -17,10 +17,12 @@
 //      a drifting one a track that can follow it).
 // PhaseAt then gives the line's phase at any step, turns included.
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <vector>
 
+#include "coherent/PowerSpectrum.h"
 #include "coherent/TrackSmoother.h"
 
 namespace coherent {
@@ -28,6 +30,7 @@ namespace coherent {
 struct TLineTrackSettings {
   double MaxFrequency = 0.5;    // cycles per step searched for the line, 0..0.5
   int MaxSegment = 65536;       // steps per segment of the coarse spectrum (a power of two)
+  int MinBlock = 8;             // steps per block at least (a power of two; 8 or more)
   int MaxBlock = 1024;          // steps per block at most (a power of two)
   double TargetBlockSnr = 8.0;  // the shortest block whose line stands this far above its noise
   struct TWander {
@@ -39,7 +42,9 @@ struct TLineTrackSettings {
 
 class TLineTrack {
  public:
-  TLineTrack(const std::vector<std::complex<float>>& phasors, const TLineTrackSettings& settings);
+  // The count phasors come from a source (PowerSpectrum.h) as they are
+  // needed: a caller need not hold them all.
+  TLineTrack(const TComplexSource& phasors, std::int64_t count, const TLineTrackSettings& settings);
 
   // The line's phase at a step (fractions allowed), radians, unwrapped.
   double PhaseAt(double step) const noexcept;
@@ -51,10 +56,22 @@ class TLineTrack {
     std::int64_t End = 0;
   };
   TPiece PieceAt(std::int64_t step) const noexcept;
+  // The same piece around any step (fractions allowed): where it starts
+  // and ends, steps (infinite past the first and last block centres), and
+  // its slope, radians per step.
+  struct TSegment {
+    double From = 0.0, Until = 0.0, Slope = 0.0;
+  };
+  TSegment SegmentAt(double step) const noexcept;
   // The block holding a step: whether its own phase stood clear of the noise
   // and agreed with the smoothed track (within three of its deviations, or
   // an eighth of a turn).
-  bool SeenAt(std::int64_t step) const noexcept;
+  bool SeenAt(std::int64_t step) const noexcept {
+    // Block_ is a power of two: a shift for the division (floor for a
+    // negative step, which the clamp makes 0 either way).
+    const auto b = std::clamp<std::int64_t>(step >> BlockShift_, 0, static_cast<std::int64_t>(Seen_.size()) - 1);
+    return Seen_[static_cast<std::size_t>(b)];
+  }
 
   double Frequency() const noexcept { return Frequency_; }   // cycles per step, mean over the recording
   // Informative blocks whose phase the track overruled by more than a
@@ -66,7 +83,9 @@ class TLineTrack {
 
   double Search_ = 0.0;              // cycles per step turned back before blocking
   double Frequency_ = 0.0;           // Search_ plus the smoothed mean rate
-  int Block_ = 1;                    // steps per block
+  int Block_ = 1;                    // steps per block, a power of two
+  double PerBlock_ = 1.0;            // 1 / Block_, exact: a product by it is the division
+  int BlockShift_ = 0;               // log2 Block_
   std::int64_t Overruled_ = 0;       // see Overruled
   std::vector<TTrackState> Track_;   // one state per block, at the block's centre
   std::vector<bool> Seen_;           // per block, see SeenAt

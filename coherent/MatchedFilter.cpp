@@ -3,6 +3,7 @@
 #include "coherent/LaneDot.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 // liquid-dsp's C99 complex types map onto std::complex when <complex> comes first.
@@ -33,6 +34,38 @@ int PickBranches(double samplesPerSymbol, double& stretch) {
     }
   }
   return best;
+}
+
+// Outputs per vector pass of a grid phase (four registers of two).
+constexpr std::size_t kGridOutputs = 8;
+// Outputs per grid phase in one go.
+constexpr std::size_t kGridBlock = 2048;
+
+// y[j] = sum_i h[2 i] x[j + i] for complex x (interleaved floats) and real
+// h (each tap twice), taps i in [lead, taps), j in [0, n), n a multiple of
+// kGridOutputs: eight outputs at a time, each tap broadcast against them.
+void Correlate(const float* x, const float* h, int lead, int taps, std::size_t n, float* y) {
+  for (std::size_t j = 0; j < n; j += kGridOutputs) {
+    TQuad a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    for (int i = lead; i < taps; ++i) {
+      const float* w = x + 2 * (j + static_cast<std::size_t>(i));
+      const float c = h[2 * i];
+      const TQuad t = {c, c, c, c};
+      TQuad x0, x1, x2, x3;
+      std::memcpy(&x0, w, sizeof x0);
+      std::memcpy(&x1, w + 4, sizeof x1);
+      std::memcpy(&x2, w + 8, sizeof x2);
+      std::memcpy(&x3, w + 12, sizeof x3);
+      a0 += t * x0;
+      a1 += t * x1;
+      a2 += t * x2;
+      a3 += t * x3;
+    }
+    std::memcpy(y + 2 * j, &a0, sizeof a0);
+    std::memcpy(y + 2 * j + 4, &a1, sizeof a1);
+    std::memcpy(y + 2 * j + 8, &a2, sizeof a2);
+    std::memcpy(y + 2 * j + 12, &a3, sizeof a3);
+  }
 }
 
 }  // namespace
@@ -77,6 +110,7 @@ TMatchedFilter::TMatchedFilter(TPulse pulse, double rolloff, double samplesPerSy
   for (const float h : taps) sum += h;
   const double scale = Branches_ / sum;
   Delay_ = centre / Branches_;
+  PerBranch_ = 1.0 / Branches_;
 
   // Branch i's taps h[l * B + i]; tap l weighs sample j - l, so reversed
   // (oldest first) they line up with the history. Padded at the old end
@@ -93,38 +127,45 @@ TMatchedFilter::TMatchedFilter(TPulse pulse, double rolloff, double samplesPerSy
       const std::size_t at = i * width + 2 * static_cast<std::size_t>(TapsPerBranch_ - 1 - l);
       Taps_[at] = Taps_[at + 1] = h;
     }
-  // Room for a few thousand samples between rewinds.
-  History_.assign(width + 8192, 0.0f);
-  Reset();
+  Edge_.assign(width, 0.0f);
+  Lead_ = TapsPerBranch_ - natural;
+  Run_.assign(2 * (kGridBlock + static_cast<std::size_t>(TapsPerBranch_)), 0.0f);
+  Phase_.resize(kGridBlock);
 }
 
-void TMatchedFilter::Reset() noexcept {
-  std::fill(History_.begin(), History_.end(), 0.0f);
-  End_ = static_cast<std::size_t>(2 * TapsPerBranch_);  // zeros before sample 0
-  Latest_ = -1;
-}
-
-void TMatchedFilter::Rewind() noexcept {
-  const auto keep = static_cast<std::size_t>(2 * TapsPerBranch_);
-  std::copy(History_.end() - static_cast<std::ptrdiff_t>(keep), History_.end(), History_.begin());
-  End_ = keep;
-}
-
-TSample TMatchedFilter::Branch(int i) const noexcept {
-  const std::size_t width = 2 * static_cast<std::size_t>(TapsPerBranch_);
-  const float* x = History_.data() + (End_ - width);
-  const float* h = Taps_.data() + static_cast<std::size_t>(i) * width;
-  float acc[kLanes];
-  LaneDot(x, h, width, acc);
-  return {(acc[0] + acc[2]) + (acc[4] + acc[6]), (acc[1] + acc[3]) + (acc[5] + acc[7])};
-}
-
-TMatchedFilter::TFine TMatchedFilter::Locate(double t) const noexcept {
-  // Whole numbers in doubles: the division of an exact multiple is exact,
-  // and anything short of one stays well short of it.
-  const double fine = std::floor((t + Delay_) * Branches_ + 0.5);
-  const double sample = std::floor(fine / Branches_);
-  return {static_cast<std::int64_t>(sample), static_cast<int>(fine - sample * Branches_)};
+void TMatchedFilter::ReadGrid(std::span<const TSample> x, TGrid grid, std::int64_t first, std::span<TSample> out) {
+  const auto count = static_cast<std::int64_t>(out.size());
+  if (grid.Down > 1) {
+    const TFine origin = Locate(0.0);
+    for (std::int64_t k = 0; k < count; ++k)
+      out[static_cast<std::size_t>(k)] = Read(x, {origin.Sample + (first + k) * grid.Down, origin.Branch});
+    return;
+  }
+  // Grid instant m = q Up + u lies at q + u / Up: phase u reads branch b_u
+  // with sample q + s_u the latest, for every q.
+  const float* series = reinterpret_cast<const float*>(x.data());
+  const auto width = static_cast<std::size_t>(2 * TapsPerBranch_);
+  const std::int64_t up = grid.Up;
+  for (std::int64_t done = 0; done < count;) {
+    const std::int64_t m0 = first + done;
+    const std::int64_t m1 = first + std::min(count, done + static_cast<std::int64_t>(kGridBlock) * up);
+    for (std::int64_t u = 0; u < up; ++u) {
+      // This phase's q in [q0, q1): the instants m0 <= q Up + u < m1.
+      const std::int64_t q0 = (m0 - u + up - 1) / up, q1 = (m1 - u + up - 1) / up;
+      if (q1 <= q0) continue;
+      const TFine at = Locate(static_cast<double>(u) / static_cast<double>(up));
+      const auto n = static_cast<std::size_t>(q1 - q0);
+      const std::size_t padded = (n + kGridOutputs - 1) / kGridOutputs * kGridOutputs;
+      // Samples q0 + s_u - T + 1 ... q1 - 1 + s_u (and the rounding up) in one run.
+      const std::ptrdiff_t start = 2 * (static_cast<std::ptrdiff_t>(q0 + at.Sample) - TapsPerBranch_ + 1);
+      const float* run = WindowAt(series, 2 * x.size(), start, 2 * padded + width, Run_);
+      Correlate(run, Taps_.data() + static_cast<std::size_t>(at.Branch) * width, Lead_, TapsPerBranch_, padded,
+                reinterpret_cast<float*>(Phase_.data()));
+      for (std::size_t j = 0; j < n; ++j)
+        out[static_cast<std::size_t>((q0 + static_cast<std::int64_t>(j)) * up + u - first)] = Phase_[j];
+    }
+    done = m1 - first;
+  }
 }
 
 }  // namespace coherent

@@ -31,6 +31,9 @@ class TPulseFilter {
   void Fill(std::span<const TSample> z, std::size_t first, std::span<TSample> out) const;
 
   const std::vector<float>& Taps() const noexcept { return Taps_; }
+  // Samples of z one output reads, from c before it (the taps padded to
+  // the dot product's lane count).
+  std::size_t Span() const noexcept { return Interleaved_.size() / 2; }
 
  private:
   std::vector<float> Taps_;         // h, odd length, unit sum

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "coherent/CoherentTypes.h"
 
@@ -24,5 +25,42 @@ struct TActivity {
 
 // noiseVariance: the expected mean |z|^2 of the noise alone.
 TActivity FindActivity(std::span<const TSample> z, double rate, double symbolRate, double noiseVariance);
+
+// The same in steps, for a series made piece by piece and never held
+// whole: the block length in samples, then each block's mean |z|^2, then
+// the rule. Blocks run from sample 0, the last one to the series' end.
+std::size_t ActivityBlock(double rate, double symbolRate);
+TActivity ActivityOfBlocks(std::span<const double> power, std::size_t block, std::size_t size, double rate,
+                           double noiseVariance);
+
+// Block powers summed as a series goes by, in pieces of any length. The
+// samples may be sparser than the blocks' grid: sample k of the series
+// lies at position k * Step on it (a baseband at a lower rate measuring
+// the blocks of a denser one).
+class TBlockPowers {
+ public:
+  // size and block: on the blocks' grid (as for ActivityOfBlocks);
+  // step: grid positions per sample of the series added.
+  TBlockPowers(std::size_t size, std::size_t block, std::size_t step = 1);
+  // The next samples of the series, in order; any past the grid's size are
+  // not counted.
+  void Add(std::span<const TSample> z);
+  // The same from the samples' |z|^2.
+  void AddPowers(std::span<const float> power);
+  // Each block's mean |z|^2 (0 for a block no sample fell in).
+  std::vector<double> Means() const;
+  std::size_t Block() const noexcept { return Block_; }
+
+ private:
+  template <class TPower>
+  void Accumulate(std::size_t n, TPower power);  // power(j): |z|^2 of the j-th of n new samples
+
+  std::size_t Size_;                // grid positions
+  std::size_t Block_;               // grid positions per block (the last one longer)
+  std::size_t Step_;                // grid positions per sample
+  std::size_t Seen_ = 0;            // samples added so far
+  std::vector<double> Power_;       // per block: sum of |z|^2 so far
+  std::vector<std::size_t> Count_;  // per block: samples summed
+};
 
 }  // namespace coherent

@@ -15,6 +15,7 @@
 // (pi^2 / 4 and above) carries no information and is skipped.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace coherent {
@@ -48,5 +49,10 @@ struct TTrack {
 };
 
 TTrack SmoothTrack(const std::vector<TTrackStep>& steps, const TTrackNoise& noise);
+
+// SmoothTrack's LogLikelihood alone under each of several noises, from
+// forward passes with nothing stored: a caller weighing noise levels over
+// a long recording smooths only the likeliest.
+std::vector<double> TrackLikelihoods(const std::vector<TTrackStep>& steps, std::span<const TTrackNoise> noises);
 
 }  // namespace coherent

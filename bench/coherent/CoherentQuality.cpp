@@ -29,7 +29,8 @@
 //           and half the sample rate): carrier within 0.5 Hz, rate within 0.1 %, the
 //           phases right, SER <= theory at Es/N0 - 1 dB
 //   speed   a 30-minute recording, nothing given: input samples per second
-//           of the whole run (estimation included) on one core (CPU time),
+//           of the whole run (estimation included) on one core (CPU time;
+//           the first and second pass also apart),
 //           and the peak memory above the recording's own
 //
 // Theory: 2 phases Q(sqrt(2 Es/N0)); 4 phases 2Q(x) - Q(x)^2 with
@@ -44,6 +45,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/gen/PskGenerator.h"
@@ -266,8 +268,9 @@ std::size_t StatusField(const char* name) {
 
 void SpeedSection() {
   std::printf("\n## Speed and memory: 30 minutes at 8000 Hz (14.4 million samples), nothing given, one core\n\n");
-  std::printf("| signal | CPU s | input samples/s | peak memory above the recording MB | digits | verdict |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf("| signal | CPU s | first pass s | second pass s | input samples/s | peak memory above the recording MB "
+              "| digits | verdict |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (const double rate : {200.0, 1200.0, 2400.0}) {
     TCase c;
     c.Phases = 4;
@@ -282,16 +285,26 @@ void SpeedSection() {
     // Peak resident size from here on (Linux: writing 5 to clear_refs resets it).
     std::ofstream("/proc/self/clear_refs") << "5";
     const std::size_t before = StatusField("VmRSS:");
+    // The two passes as Receive runs them, timed apart.
     const std::clock_t start = std::clock();
-    const TCoherentResult result = Receive(recording, {}, {});
-    const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    TBaseband baseband;
+    const TEstimate estimate = EstimateSignal(recording, {}, &baseband);
+    const std::clock_t between = std::clock();
+    TCoherentResult result;
+    if (estimate.Found) result = DemodulateBaseband(std::move(baseband), estimate, {});
+    const std::clock_t end = std::clock();
+    const auto seconds = [](std::clock_t from, std::clock_t to) {
+      return static_cast<double>(to - from) / CLOCKS_PER_SEC;
+    };
+    const double cpu = seconds(start, end);
     const std::size_t peak = StatusField("VmHWM:");
     const double perSecond = static_cast<double>(recording.Real.size()) / cpu;
     const double extraMb = (static_cast<double>(peak) - static_cast<double>(before)) / 1e6;
-    const bool pass = perSecond >= 30e6 && extraMb < 100.0 && result.Estimate.Found;
+    const bool pass = perSecond >= 30e6 && extraMb < 100.0 && estimate.Found;
     Count(pass);
-    std::printf("| 4 phases, %.0f Bd | %.2f | %.1f million | %.0f | %zu | %s |\n", rate, cpu, perSecond / 1e6, extraMb,
-                result.Digits.size(), Verdict(pass));
+    std::printf("| 4 phases, %.0f Bd | %.2f | %.2f | %.2f | %.1f million | %.0f | %zu | %s |\n", rate, cpu,
+                seconds(start, between), seconds(between, end), perSecond / 1e6, extraMb, result.Digits.size(),
+                Verdict(pass));
     std::fflush(stdout);
   }
 }

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <random>
 
+#include "coherent/BasebandCache.h"
 #include "coherent/BasebandConverter.h"
 #include "coherent/BasebandPlan.h"
 
@@ -88,7 +89,7 @@ TEST(BasebandConverter, MatchesTheDefiningSumAtEveryOutput) {
   const Case cases[] = {
       {8000.0, false, 1800.0, 200.0, 3001, false}, {8000.0, false, 2000.0, 2400.0, 5003, true},
       {8000.0, false, 2000.0, 2400.0, 100, true},  // shorter than the filter
-      {48000.0, true, 300.0, 1200.0, 7001, false}, {8000.0, true, -700.0, 2400.0, 4099, false},
+      {48000.0, true, 300.0, 1200.0, 7001, false}, {8000.0, true, -700.0, 2400.0, 4099, true},
   };
   std::mt19937 rng(7);
   std::normal_distribution<float> noise;
@@ -124,6 +125,76 @@ TEST(BasebandConverter, MatchesTheDefiningSumAtEveryOutput) {
     }
     EXPECT_LT(worst, 1e-4);  // float rounding of unit-variance noise through taps summing to 1
   }
+}
+
+// Estimation reads stretches of the baseband, never the whole: a stretch
+// made alone, or its |z|^2, must equal the same outputs of the whole
+// conversion, wherever it starts (the recording's ends, a block boundary
+// of the fast convolution, past the last output), on the direct and the
+// fast path.
+TEST(BasebandConverter, AnyStretchEqualsTheWholeConversion) {
+  struct Case {
+    double Rate;
+    bool Complex;
+    double Center, SymbolRate;
+    bool Fast;  // the fast convolution expected
+  };
+  const Case cases[] = {
+      {8000.0, false, 1800.0, 200.0, false}, {8000.0, false, 2000.0, 2400.0, true},
+      {48000.0, true, -700.0, 1200.0, false}, {8000.0, true, 300.0, 2400.0, true},
+  };
+  constexpr std::size_t kSamples = 20011;
+  constexpr double kRounding = 2e-5;  // float sums in another order, unit-variance noise
+  std::mt19937 rng(11);
+  std::normal_distribution<float> noise;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Complex ? "complex" : "real") << ", " << c.SymbolRate << " Bd");
+    TBasebandPlan plan = PlanBaseband(c.Rate, c.Complex, c.Center, c.SymbolRate, 0.75 * c.SymbolRate);
+    if (c.Fast && c.Complex) plan.StopHz = plan.PassHz * 1.1;  // a long filter, so the fast path
+    const TBasebandConverter converter(c.Rate, c.Complex, plan);
+    ASSERT_EQ(converter.FftSize() > 0, c.Fast);
+    TRecording rec;
+    rec.SampleRate = c.Rate;
+    rec.Complex = c.Complex;
+    for (std::size_t t = 0; t < kSamples; ++t) {
+      if (c.Complex)
+        rec.Iq.emplace_back(noise(rng), noise(rng));
+      else
+        rec.Real.push_back(noise(rng));
+    }
+    const TBaseband whole = converter.Convert(rec);
+    ASSERT_EQ(whole.Samples.size(), converter.OutputCount(kSamples));
+    const std::size_t n = whole.Samples.size();
+    TBasebandConverter::TWorkspace workspace = converter.MakeWorkspace();  // one for all stretches
+    const std::size_t stretches[][2] = {{0, 1}, {0, 700}, {1, 1}, {n / 3, 5000 % n}, {n - 300, 300}, {n - 1, 1}};
+    for (const auto& [first, count] : stretches) {
+      SCOPED_TRACE(testing::Message() << "outputs " << first << " + " << count);
+      std::vector<TSample> part(count + 4);  // four past the end: zeros in, (nearly) zeros out
+      converter.ConvertRange(rec, first, part, workspace);
+      for (std::size_t j = 0; j < count; ++j)
+        ASSERT_LT(std::abs(part[j] - whole.Samples[first + j]), kRounding) << "output " << first + j;
+      // The power measurement's form: |z|^2 of the same outputs.
+      std::vector<float> power(count);
+      converter.PowerRange(rec, first, power, workspace);
+      for (std::size_t j = 0; j < count; ++j)
+        ASSERT_NEAR(power[j], std::norm(whole.Samples[first + j]), kRounding * (1.0f + power[j])) << "output " << first + j;
+    }
+    std::vector<TSample> beyond(8);
+    converter.ConvertRange(rec, n + converter.LowPass().size(), beyond, workspace);
+    for (const TSample& v : beyond) EXPECT_EQ(v, TSample{});
+  }
+  // A workspace serves only the converter that made it.
+  const TBasebandConverter direct(8000.0, false, PlanBaseband(8000.0, false, 1800.0, 200.0, 150.0));
+  const TBasebandConverter fast(8000.0, false, PlanBaseband(8000.0, false, 2000.0, 2400.0, 1800.0));
+  ASSERT_EQ(direct.FftSize(), 0u);
+  ASSERT_GT(fast.FftSize(), 0u);
+  TRecording rec;
+  rec.Real.assign(1000, 1.0f);
+  std::vector<TSample> out(10);
+  TBasebandConverter::TWorkspace other = direct.MakeWorkspace();
+  EXPECT_THROW(fast.ConvertRange(rec, 0, out, other), std::invalid_argument);
+  TBasebandConverter::TWorkspace another = fast.MakeWorkspace();
+  EXPECT_THROW(direct.ConvertRange(rec, 0, out, another), std::invalid_argument);
 }
 
 // What the filter must throw away: for a real input the band's mirror image,
@@ -194,6 +265,40 @@ TEST(BasebandPlan, KeepsTheBandWithEnoughSamplesAndNoFolding) {
   EXPECT_EQ(PlanBaseband(8000.0, false, 2000.0, 2400.0, 1.15 * 1.35 / 2.0 * 2400.0, TBasebandUse::Demodulation)
                 .Decimation,
             2u);
+}
+
+}  // namespace
+}  // namespace coherent
+
+namespace coherent {
+namespace {
+
+// The searches' view of the estimation baseband: reads anywhere (across the
+// cache's blocks, before its start, past its end, again after a first
+// read) give the whole conversion's samples, zeros outside it.
+TEST(BasebandCache, ReadsWhatTheWholeConversionHoldsAndZerosOutside) {
+  std::mt19937 rng(13);
+  std::normal_distribution<float> noise;
+  TRecording rec;
+  rec.SampleRate = 8000.0;
+  for (std::size_t t = 0; t < 30011; ++t) rec.Real.push_back(noise(rng));
+  const TBasebandConverter converter(8000.0, false, PlanBaseband(8000.0, false, 1800.0, 200.0, 150.0));
+  const TBaseband whole = converter.Convert(rec);
+  TBasebandCache cache(rec, converter);
+  ASSERT_EQ(cache.Size(), whole.Samples.size());
+  EXPECT_DOUBLE_EQ(cache.Rate(), whole.SampleRate);
+  const auto n = static_cast<std::ptrdiff_t>(whole.Samples.size());
+  const std::ptrdiff_t reads[][2] = {{-5, 10}, {4090, 12}, {100, 4500}, {4090, 12}, {n - 3, 9}, {n + 2, 3}};
+  for (const auto& [at, count] : reads) {
+    SCOPED_TRACE(testing::Message() << "from " << at << ", " << count << " samples");
+    std::vector<TSample> out(static_cast<std::size_t>(count));
+    cache.Read(at, out);
+    for (std::ptrdiff_t j = 0; j < count; ++j) {
+      const std::ptrdiff_t i = at + j;
+      const TSample expected = i >= 0 && i < n ? whole.Samples[static_cast<std::size_t>(i)] : TSample{};
+      ASSERT_LT(std::abs(out[static_cast<std::size_t>(j)] - expected), 2e-5f) << "sample " << i;
+    }
+  }
 }
 
 }  // namespace

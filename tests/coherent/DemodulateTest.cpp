@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -80,6 +82,34 @@ TEST(DemodulateBaseband, ErrorRateStaysNearTheoryWithOneRotation) {
     EXPECT_NEAR(result.Estimate.Params.SymbolRate, trueRate, 2e-5 * trueRate);
     EXPECT_NEAR(result.Estimate.Params.CarrierHz, r.CarrierHz + r.CarrierError, 0.02);
     EXPECT_NEAR(result.Estimate.EsN0dB, r.EsN0dB, r.Pulse == TGenPulse::Rect ? 1.0 : 0.3);
+  }
+}
+
+// The first pass may leave the baseband's centre off the carrier (by up to
+// 5 % of the symbol rate): the second pass turns that away before its
+// filter, and reads the same digits and carrier as from a baseband centred
+// on the carrier.
+TEST(DemodulateBaseband, CentreOffTheCarrierReadsTheSameDigits) {
+  struct Case {
+    double SymbolRate, CarrierHz;
+    double OffRate;  // centre below the carrier, symbol rates
+  };
+  for (const Case c : {Case{200.0, 1800.0, 0.05}, Case{200.0, 1800.0, -0.031}, Case{2400.0, 2000.0, 0.04}}) {
+    SCOPED_TRACE(testing::Message() << c.SymbolRate << " Bd, centre " << c.OffRate << " symbol rates off");
+    TPskSettings s = Settings(4, 20.0, 21);
+    s.SymbolRate = c.SymbolRate;
+    s.CarrierHz = c.CarrierHz;
+    const TDemodTestSignal signal = MakeDemodTestSignal(s, 3000);
+    const TCoherentResult centred = DemodulateBaseband(signal.Baseband, signal.Estimate, {});
+    // The same baseband around a centre lower by d: the carrier sits at +d.
+    TBaseband off = signal.Baseband;
+    const double d = c.OffRate * c.SymbolRate;
+    off.CenterHz -= d;
+    for (std::size_t n = 0; n < off.Samples.size(); ++n)
+      off.Samples[n] *= TSample(std::polar(1.0, 2.0 * std::numbers::pi * d * static_cast<double>(n) / off.SampleRate));
+    const TCoherentResult result = DemodulateBaseband(off, signal.Estimate, {});
+    EXPECT_EQ(result.Digits, centred.Digits);
+    EXPECT_NEAR(result.Estimate.Params.CarrierHz, centred.Estimate.Params.CarrierHz, 0.01);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -287,6 +288,7 @@ TEST(EstimateSignal, RefusesWhatItCannotTake) {
       {"carrier past Nyquist, I/Q", 8000.0, true, hint(&THints::CarrierHz, -4000.0), 0.0f, "half the sample rate"},
       {"roll-off 1.5", 8000.0, false, hint(&THints::Rolloff, 1.5), 0.0f, "roll-off must be 0 to 1"},
       {"a sample not a number", 8000.0, false, {}, std::nanf(""), "not a finite number"},
+      {"an infinite sample", 8000.0, false, {}, std::numeric_limits<float>::infinity(), "not a finite number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -300,6 +302,13 @@ TEST(EstimateSignal, RefusesWhatItCannotTake) {
       EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
     }
   }
+}
+
+// Finite samples, however large, are a recording and not an error: their
+// squares overflow single precision but the level is measured in double.
+TEST(EstimateSignal, TakesHugeFiniteSamplesForARecording) {
+  TRecording r = test::Noise(8000.0, false, 4096, 1e25, 1);
+  EXPECT_NO_THROW(EstimateSignal(r, THints{}, nullptr));
 }
 
 // Progress runs from 0 to 1 without going back; asked to stop, the pass

@@ -47,7 +47,9 @@ TEST(TrackSmoother, UnwrapsASteadyPhaseAcrossTurnsAndGaps) {
 }
 
 // Under a model whose noise fits the data the likelihood is higher than
-// under one that expects far too little or far too much wander.
+// under one that expects far too little or far too much wander; the
+// forward passes alone (TrackLikelihoods) give the same figure as the whole
+// smoothing.
 TEST(TrackSmoother, LikelihoodPrefersTheFittingWander) {
   std::mt19937_64 rng(3);
   std::normal_distribution<double> step(0.0, 0.05), meas(0.0, 0.1);
@@ -57,15 +59,19 @@ TEST(TrackSmoother, LikelihoodPrefersTheFittingWander) {
     phase += step(rng);  // a random walk of 0.05 rad per step
     steps.push_back({std::remainder(phase + meas(rng), kTwoPi), 0.01});
   }
-  auto likelihood = [&](double wander) {
+  std::vector<TTrackNoise> noises;
+  for (const double wander : {0.05 * 0.05, 1e-7, 1.0}) {
     TTrackNoise q;
     q.Phase = wander;
     q.InitialRateVariance = 1e-4;
-    return SmoothTrack(steps, q).LogLikelihood;
-  };
-  const double fitting = likelihood(0.05 * 0.05);
-  EXPECT_GT(fitting, likelihood(1e-7));
-  EXPECT_GT(fitting, likelihood(1.0));
+    noises.push_back(q);
+  }
+  const std::vector<double> alone = TrackLikelihoods(steps, noises);
+  ASSERT_EQ(alone.size(), noises.size());
+  for (std::size_t i = 0; i < noises.size(); ++i) EXPECT_EQ(alone[i], SmoothTrack(steps, noises[i]).LogLikelihood);
+  const double fitting = alone[0];
+  EXPECT_GT(fitting, alone[1]);
+  EXPECT_GT(fitting, alone[2]);
 }
 
 }  // namespace
