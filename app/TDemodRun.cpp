@@ -9,6 +9,7 @@
 #include "FloatText.h"
 #include "TCarrierLoop.h"
 #include "dsp/ReceiverDesign.h"
+#include "dsp/TFrontEnd.h"
 #include "dsp/TReceiverTail.h"
 #include "dsp/uDSP.h"
 #include "fourier/Fourier.h"
@@ -19,14 +20,14 @@ constexpr TColor LampColour(bool lit) noexcept { return lit ? clRed : clGray; }
 
 // One run: the receiver chain, the run's variables and the block loop.
 //
-// Speed: per block the samples are converted once into a double buffer, and
-// the two feed-forward stages, the band-pass FIR and the gain control, run
-// over the whole block through their block forms (bit for bit the
-// per-sample results, since nothing later in the chain feeds back into
-// them). The recursive rest (oscillator steered by the carrier loop, mixing,
-// low-pass filters, envelope filter, square wave, clock) runs in
-// TReceiverTail's schedule from strobe to strobe, with the rare strobe work
-// out of line.
+// Speed: the two feed-forward stages, the band-pass FIR and the gain
+// control, depend on nothing later in the chain, so their outputs are the
+// same whenever they are computed: TFrontEnd works out the next block's
+// while TReceiverTail runs the recursive rest (oscillator steered by the
+// carrier loop, mixing, low-pass filters, envelope filter, square wave,
+// clock) through the present block from strobe to strobe, a step of one
+// next to each four samples of the other, with the rare strobe work out of
+// line. The plain reference form runs every block per sample.
 class TDemodRun {
  public:
   TDemodRun(TMainState& state, TRunHost& host, TRunDisplays* displays, TRunForm form) noexcept
@@ -108,7 +109,10 @@ class TDemodRun {
     }
     Watch_.Check();
 
-    if (Form_ == TRunForm::Fast) Tail_.emplace(*CarrierGen_, *LpfI_, *LpfQ_, *EnvFilter_, *ClockSync_);
+    if (Form_ == TRunForm::Fast) {
+      Tail_.emplace(*CarrierGen_, *LpfI_, *LpfQ_, *EnvFilter_, *ClockSync_);
+      Front_.emplace(*BandPass_, *Agc_);
+    }
     Loop_.emplace(symbolRate, State_.SampleRate);
     CarrierLit_ = false;
     Host_.SetCarrierLamp(clGray);
@@ -136,35 +140,40 @@ class TDemodRun {
   }
 
   void ProcessBlock(std::int32_t blockPos, std::int32_t n) {
-    if (X_.size() < static_cast<std::size_t>(n)) {
-      X_.resize(n);
-      Fir_.resize(n);
-      I_.resize(n);
-      Q_.resize(n);
-    }
     const std::int16_t* samples = State_.Samples.data() + blockPos;
-    double* x = X_.data();
-    for (std::int32_t k = 0; k < n; ++k) x[k] = static_cast<double>(samples[k]);
     if (Form_ == TRunForm::PlainReference) {
-      ProcessBlockPlain(blockPos, n);
+      ProcessBlockPlain(samples, blockPos, n);
       return;
     }
-    BandPass_->FilterBlock(x, Fir_.data(), n);
-    Agc_->ProcessBlock(Fir_.data(), I_.data(), Q_.data(), n);
-
-    TReceiverTail& tail = *Tail_;
-    tail.BeginBlock(I_.data(), Q_.data(), n, Loop_->FreqCorr());
+    // This block's feed-forward outputs: computed alongside the block before
+    // when that saw these very samples coming, else now.
+    TFrontEnd& front = *Front_;
+    front.Take(samples, n);
+    const double* I = front.I();
+    const double* Q = front.Q();
     // Strictly sample by sample once a fault flag is up that the per-sample
     // order would report at the next check: one raised by the block's
     // feed-forward stages or by a strobe's own work.
     bool plain = Watch_.Faulted();
+    // The next block's feed-forward stages go along with this block's tail,
+    // when the block loop's bound, as it stands, has a next block.
+    TFrontEnd* alongside = nullptr;
+    if (!plain && static_cast<std::int64_t>(blockPos) + n < AvailableCount() - Fourier::FFTSize) {
+      front.Begin(samples + n, n);
+      alongside = &front;
+    }
+    TReceiverTail& tail = *Tail_;
+    tail.BeginBlock(I, Q, n, Loop_->FreqCorr(), alongside);
     for (;;) {
       const std::int32_t k = plain ? tail.NextStrobePlain() : tail.NextStrobe();
       if (!plain && Watch_.Faulted()) {
-        // The stretch since the last strobe raised a fault, perhaps in a
-        // sample the per-sample order would reach only after the next check:
-        // redo it that way. The flags were clear when the stretch began.
+        // The stretch since the last strobe, or the next block's stages
+        // carried along, raised a fault, perhaps in a sample the per-sample
+        // order would reach only after the next check: redo the stretch that
+        // way, and the next block when its turn comes. The flags were clear
+        // when the stretch began.
         tail.Rewind();
+        front.Abandon();
         Watch_.Reset();
         plain = true;
         continue;
@@ -172,13 +181,32 @@ class TDemodRun {
       if (k < 0) break;
       Strobe(blockPos + k, tail.Mixed(), tail.ClockCorr());
       tail.SetFreqCorr(Loop_->FreqCorr());
-      plain = plain || Watch_.Faulted();
+      if (!plain && Watch_.Faulted()) {
+        front.Abandon();
+        plain = true;
+      }
+    }
+    if (front.Open()) {
+      // The rest of the next block's stages; their faults belong to that
+      // block, whose turn will compute it again.
+      front.Finish();
+      if (Watch_.Faulted()) {
+        front.Abandon();
+        Watch_.Reset();
+      }
     }
   }
 
   // The reference form of ProcessBlock (TRunForm::PlainReference).
-  void ProcessBlockPlain(std::int32_t blockPos, std::int32_t n) {
-    const double* x = X_.data();
+  void ProcessBlockPlain(const std::int16_t* samples, std::int32_t blockPos, std::int32_t n) {
+    if (X_.size() < static_cast<std::size_t>(n)) {
+      X_.resize(n);
+      Fir_.resize(n);
+      I_.resize(n);
+      Q_.resize(n);
+    }
+    double* x = X_.data();
+    for (std::int32_t k = 0; k < n; ++k) x[k] = static_cast<double>(samples[k]);
     for (std::int32_t k = 0; k < n; ++k) {
       Fir_[k] = BandPass_->Filter(x[k]);
       Agc_->Process(Fir_[k], I_[k], Q_[k]);
@@ -229,6 +257,7 @@ class TDemodRun {
 
   // The end of a run releases the chain in this order.
   void Release() noexcept {
+    Front_.reset();
     Tail_.reset();
     EnvFilter_.reset();
     ClockSync_.reset();
@@ -258,14 +287,16 @@ class TDemodRun {
   std::optional<TIIRFilter1> EnvFilter_;   // symbol-rate tone of the envelope, 20 Hz wide
   std::optional<TCarrierLoop> Loop_;       // carrier loop and lock tests
   std::optional<TReceiverTail> Tail_;      // the fast form's schedule of everything after the gain control
+  std::optional<TFrontEnd> Front_;         // the fast form's band-pass and gain control, a block ahead
 
   std::string ResultText_;    // the decided digits, in order
   double PrevEnv_ = 0.0;      // plain form: envelope filter output of the previous sample
   double Square_ = 1.0;       // plain form: +1 or -1, flipped at each upward crossing of the envelope tone
   bool CarrierLit_ = false;   // carrier lamp as last set
   TRunResult Result_;
-  // Per-block buffers, sized at the first block: the samples as doubles, the
-  // band-pass output and the gain control's in-phase and quadrature outputs.
+  // The plain form's per-block buffers, sized at its first block: the samples
+  // as doubles, the band-pass output and the gain control's in-phase and
+  // quadrature outputs.
   std::vector<double> X_, Fir_, I_, Q_;
 };
 

@@ -41,6 +41,9 @@ class TFIRFilter {
   // ring wrap tests. x and y may be the same array. n <= 0 does nothing.
   void FilterBlock(const double* x, double* y, std::int32_t n) noexcept;
 
+  // The newest count input samples, oldest first (0 <= count <= Count()).
+  void CopyHistory(double* dst, std::int32_t count) const noexcept { Buffer_.CopyLatest(dst, count); }
+
   std::int32_t Count() const noexcept { return Count_; }
   const std::vector<double>& Taps() const noexcept { return Taps_; }
 

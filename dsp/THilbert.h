@@ -46,6 +46,9 @@ class THilbert {
   // the same array as I or Q (I and Q must differ). n <= 0 does nothing.
   void ProcessBlock(const double* x, double* I, double* Q, std::int32_t n) noexcept;
 
+  // The newest count input samples, oldest first (0 <= count <= Count() + 1).
+  void CopyHistory(double* dst, std::int32_t count) const noexcept { Buffer_.CopyLatest(dst, count); }
+
   std::int32_t Count() const noexcept { return Count_; }
 
  private:

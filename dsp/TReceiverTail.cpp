@@ -5,24 +5,17 @@
 #include <stdexcept>
 
 #include "CpuLevel.h"
+#include "Lanes4.h"
+#include "TFrontEndStep.h"
 
 namespace {
 
-// Four consecutive samples of one quantity.
-typedef double V4 __attribute__((vector_size(32)));
+using Lanes4::V4, Lanes4::Load4, Lanes4::Store4, Lanes4::Sqrt;
 
-[[gnu::always_inline]] inline V4 Load4(const double* p) noexcept {
-  V4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-[[gnu::always_inline]] inline void Store4(double* p, V4 v) noexcept { std::memcpy(p, &v, sizeof v); }
-
-// The correctly rounded square root of each lane, as std::sqrt gives it
-// (one vector instruction where the level has it).
-[[gnu::always_inline]] inline V4 Sqrt(V4 v) noexcept {
-  return V4{__builtin_sqrt(v[0]), __builtin_sqrt(v[1]), __builtin_sqrt(v[2]), __builtin_sqrt(v[3])};
+// A slice of the work carried along, if any.
+template <int Part>
+[[gnu::always_inline]] inline void Slice(TFrontEnd* along, TFrontEnd::TSlices& w) noexcept {
+  if (along != nullptr) along->StepSlice<Part>(w);
 }
 
 inline double Sqrt(double x) noexcept { return std::sqrt(x); }
@@ -49,7 +42,9 @@ TReceiverTail::TReceiverTail(const TGenSinCosUpr& gen, const TIirLPF& lpfI, cons
   BlockStart_ = Ahead_;
 }
 
-void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr) {
+void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr,
+                               TFrontEnd* alongside) {
+  Alongside_ = alongside;
   I_ = I;
   Q_ = Q;
   N_ = n < 0 ? 0 : n;
@@ -57,7 +52,8 @@ void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n,
     Re_.resize(N_);
     Im_.resize(N_);
     Mag_.resize(N_);
-    States_.resize(N_);
+    Phases_.resize(N_);
+    Inner_.resize(2 * static_cast<std::size_t>(N_));
   }
   Step_ = Gen_.Step(freqCorr);
   Next_ = 0;
@@ -65,8 +61,17 @@ void TReceiverTail::BeginBlock(const double* I, const double* Q, std::int32_t n,
   BlockStart_ = Ahead_;
 }
 
-const TReceiverTail::TAheadState& TReceiverTail::AheadAfter(std::int32_t k) const noexcept {
-  return k < 0 ? BlockStart_ : States_[static_cast<std::size_t>(k)];
+TReceiverTail::TAheadState TReceiverTail::AheadAfter(std::int32_t k) const noexcept {
+  if (k < 0) return BlockStart_;
+  // A section's value two samples back is its value one back a sample earlier.
+  const std::size_t at = static_cast<std::size_t>(k);
+  TAheadState s;
+  s.Phase = Phases_[at];
+  s.Lpf[0] = Inner_[2 * at];
+  s.Lpf[2] = Inner_[2 * at + 1];
+  s.Lpf[1] = k == 0 ? BlockStart_.Lpf[0] : Inner_[2 * at - 2];
+  s.Lpf[3] = k == 0 ? BlockStart_.Lpf[2] : Inner_[2 * at - 1];
+  return s;
 }
 
 [[gnu::always_inline]] inline void TReceiverTail::Ahead(std::int32_t k, std::int32_t count) noexcept {
@@ -77,36 +82,39 @@ const TReceiverTail::TAheadState& TReceiverTail::AheadAfter(std::int32_t k) cons
   }
 }
 
-[[gnu::always_inline]] inline void TReceiverTail::AheadQuad(std::int32_t k) noexcept {
-  TAheadState s = Ahead_;
+[[gnu::always_inline]] inline void TReceiverTail::AheadMix(std::int32_t k) noexcept {
   V4 phase;
-  double p = s.Phase;
+  double p = Ahead_.Phase;
   for (int j = 0; j < 4; ++j) {
     p = TGenSinCosUpr::Advance(p, Step_);
     phase[j] = p;
   }
-  s.Phase = p;
+  Ahead_.Phase = p;
   const double amplitude = Gen_.Amplitude();
   const V4 second = TGenSinCosUpr::Wave(phase, amplitude);
   const V4 first = TGenSinCosUpr::Wave(TGenSinCosUpr::Shifted(phase), amplitude);
-  // CMul((I, Q), (first, -second)), lane by lane.
   const V4 i = Load4(I_ + k);
   const V4 q = Load4(Q_ + k);
   const V4 negSecond = -second;
-  const V4 mixRe = i * first - q * negSecond;
-  const V4 mixIm = i * negSecond + q * first;
-  V4 re, im;
-  for (int j = 0; j < 4; ++j) {
-    const V2 y = Lpf_.Section(Lpf_.Section(V2{mixRe[j], mixIm[j]}, s.Lpf[0], s.Lpf[1]), s.Lpf[2], s.Lpf[3]);
-    re[j] = y[0];
-    im[j] = y[1];
-    TAheadState& after = States_[static_cast<std::size_t>(k + j)];
-    after.Phase = phase[j];
-    for (int r = 0; r < 4; ++r) after.Lpf[r] = s.Lpf[r];
-  }
-  Store4(&Re_[static_cast<std::size_t>(k)], re);
-  Store4(&Im_[static_cast<std::size_t>(k)], im);
-  Store4(&Mag_[static_cast<std::size_t>(k)], Sqrt(re * re + im * im));
+  Store4(&Phases_[static_cast<std::size_t>(k)], phase);
+  Store4(MixRe_, i * first - q * negSecond);
+  Store4(MixIm_, i * negSecond + q * first);
+}
+
+[[gnu::always_inline]] inline void TReceiverTail::AheadLowPass(std::int32_t k, int j, TAheadState& s) noexcept {
+  const V2 y = Lpf_.Section(Lpf_.Section(V2{MixRe_[j], MixIm_[j]}, s.Lpf[0], s.Lpf[1]), s.Lpf[2], s.Lpf[3]);
+  const std::size_t at = static_cast<std::size_t>(k + j);
+  Re_[at] = y[0];
+  Im_[at] = y[1];
+  Mag_[at] = Sqrt(y[0] * y[0] + y[1] * y[1]);
+  Inner_[2 * at] = s.Lpf[0];
+  Inner_[2 * at + 1] = s.Lpf[2];
+}
+
+[[gnu::always_inline]] inline void TReceiverTail::AheadQuad(std::int32_t k) noexcept {
+  AheadMix(k);
+  TAheadState s = Ahead_;
+  for (int j = 0; j < 4; ++j) AheadLowPass(k, j, s);
   Ahead_ = s;
   AheadTo_ = k + 4;
 }
@@ -123,7 +131,9 @@ void TReceiverTail::AheadOne(std::int32_t k) noexcept {
   Re_[at] = y[0];
   Im_[at] = y[1];
   Mag_[at] = Sqrt(y[0] * y[0] + y[1] * y[1]);
-  States_[at] = s;
+  Phases_[at] = s.Phase;
+  Inner_[2 * at] = s.Lpf[0];
+  Inner_[2 * at + 1] = s.Lpf[2];
   AheadTo_ = k + 1;
 }
 
@@ -137,31 +147,91 @@ template <bool Quiet>
   return Quiet ? f.Clock.StepQuietly(f.Square, clockCorr) : f.Clock.Step(f.Square, clockCorr);
 }
 
+template <int From>
+[[gnu::always_inline]] inline void TReceiverTail::FinishGroup(TFrontEnd* along, TFrontEnd::TSlices& w,
+                                                             std::int32_t k, TAheadState& s) noexcept {
+  if constexpr (From < 4) {
+    Slice<From>(along, w);
+    AheadLowPass(k, From, s);
+    FinishGroup<From + 1>(along, w, k, s);
+  } else {
+    Ahead_ = s;
+    AheadTo_ = k + 4;
+  }
+}
+
 [[gnu::always_inline]] inline std::int32_t TReceiverTail::NextStrobeFast() noexcept {
   Checkpoint_ = Follow_;
   CheckpointAt_ = Next_ - 1;
   TFollowState f = Follow_;
   std::int32_t next = Next_;
+  std::int32_t at;  // the strobe's sample
+  double clockCorr;
   for (;;) {
-    // Keep the ahead part four to eight samples ahead of the following part.
-    while (AheadTo_ < N_ && AheadTo_ < next + 8) Ahead(AheadTo_, N_ - AheadTo_ < 4 ? N_ - AheadTo_ : 4);
+    // Keep the ahead part at least four samples ahead of the following part
+    // (after a rewind, the following part waits for it).
+    while (AheadTo_ < N_ && AheadTo_ < next + 4) {
+      Ahead(AheadTo_, N_ - AheadTo_ < 4 ? N_ - AheadTo_ : 4);
+      // The work carried along goes with the following part's samples
+      // below; a whole step here only when it has fallen behind them.
+      if (Alongside_ != nullptr && Alongside_->Stepped() + 8 < next) Alongside_->Step();
+    }
     if (next >= N_) break;
+    if (next + 4 <= AheadTo_ && AheadTo_ + 4 <= N_) {
+      // Four samples, and before each a slice of the carried step and one
+      // sample of the next ahead quad. A strobe completes both before it
+      // returns.
+      TFrontEnd::TSlices w{};  // set by the first slice (cleared for the compiler, which cannot see that)
+      TFrontEnd* const along = Alongside_;
+      const std::int32_t k = AheadTo_;
+      AheadMix(k);
+      TAheadState s = Ahead_;
+      Slice<0>(along, w);
+      AheadLowPass(k, 0, s);
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
+        FinishGroup<1>(along, w, k, s);
+        at = next;
+        goto found;
+      }
+      Slice<1>(along, w);
+      AheadLowPass(k, 1, s);
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 1)], clockCorr)) [[unlikely]] {
+        FinishGroup<2>(along, w, k, s);
+        at = next + 1;
+        goto found;
+      }
+      Slice<2>(along, w);
+      AheadLowPass(k, 2, s);
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 2)], clockCorr)) [[unlikely]] {
+        FinishGroup<3>(along, w, k, s);
+        at = next + 2;
+        goto found;
+      }
+      FinishGroup<3>(along, w, k, s);
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 3)], clockCorr)) [[unlikely]] {
+        at = next + 3;
+        goto found;
+      }
+      next += 4;
+      continue;
+    }
     const std::int32_t stop = next + 4 < AheadTo_ ? next + 4 : AheadTo_;
     for (; next < stop; ++next) {
-      double clockCorr;
       if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
-        const std::size_t at = static_cast<std::size_t>(next);
-        Mixed_ = TComplex{Re_[at], Im_[at]};
-        ClockCorr_ = clockCorr;
-        Follow_ = f;
-        Next_ = next + 1;
-        return next;
+        at = next;
+        goto found;
       }
     }
   }
   Follow_ = f;
   Next_ = next;
   return -1;
+found:
+  Mixed_ = TComplex{Re_[static_cast<std::size_t>(at)], Im_[static_cast<std::size_t>(at)]};
+  ClockCorr_ = clockCorr;
+  Follow_ = f;
+  Next_ = at + 1;
+  return at;
 }
 
 // NextStrobeFast compiled for each level; the four-lane code becomes one

@@ -14,15 +14,21 @@
 // shared steps. What differs is only the schedule:
 // - Ahead part (oscillator, mixing, low-pass pair, magnitude): it depends on
 //   the carrier correction only, which changes at strobes alone, so it runs
-//   up to eight samples ahead, four samples at a time with the oscillator's
-//   wave shaping, the mixing and the magnitude four lanes wide; the two
-//   low-pass filters share one two-lane register. Its state after every
-//   sample is kept, so a strobe that changes the correction rewinds it to
-//   the strobe and recomputes from there.
+//   four to eight samples ahead, in quads: the oscillator's wave shaping
+//   and the mixing four lanes wide; the two low-pass filters share one
+//   two-lane register. Its state after every sample is kept, so a strobe
+//   that changes the correction rewinds it to the strobe and recomputes
+//   from there.
 // - Following part (envelope, square wave, clock): one sample at a time;
 //   the envelope's float recurrence (about 43 cycles per sample) is the
-//   chain's critical path, and the ahead part fills the processor while it
-//   waits. Its state is kept at every strobe and at the block's start.
+//   chain's critical path. The rest fills the processor while it waits:
+//   before each of four following samples comes one sample of the next
+//   ahead quad's low-pass pair and a slice of a step of the feed-forward
+//   stages of the next block (TFrontEnd), when the caller hands them along.
+//   Independent work put there in bursts, or long rows of dependent
+//   additions put there at once, would wait in the processor in front of
+//   the recurrence's own steps. Its state is kept at every strobe and at
+//   the block's start.
 // Floating-point faults: the ahead part may raise a fault flag before the
 // per-sample order would have; Rewind() puts everything back to where the
 // last NextStrobe began (right after the strobe before, or the block's
@@ -35,6 +41,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TFrontEnd.h"
 #include "TGenSinCosUpr.h"
 #include "TIIRFilter1.h"
 #include "TIirLPF.h"
@@ -52,7 +59,11 @@ class TReceiverTail {
   // Starts a block: the gain control's outputs I[0..n-1], Q[0..n-1] (kept
   // by pointer until the next BeginBlock) and the carrier correction in
   // force. Grows the buffers when the block is longer than any before.
-  void BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr);
+  // alongside, when not null, is a block of the feed-forward stages begun
+  // elsewhere: NextStrobe carries it along one Step() per four samples of
+  // its own (NextStrobePlain leaves it alone).
+  void BeginBlock(const double* I, const double* Q, std::int32_t n, double freqCorr,
+                  TFrontEnd* alongside = nullptr);
 
   // Runs on to the next strobe: its index in the block, or -1 at the end of
   // the block. At a strobe, Mixed() and ClockCorr() are its values.
@@ -94,10 +105,19 @@ class TReceiverTail {
 
   std::int32_t NextStrobeFast() noexcept;
   void AheadQuad(std::int32_t k) noexcept;
+  // AheadQuad in pieces: the oscillator and mixing of samples k .. k+3 (into
+  // Mix_), then the low-pass pair and magnitude of sample k + j, one by one.
+  void AheadMix(std::int32_t k) noexcept;
+  void AheadLowPass(std::int32_t k, int j, TAheadState& s) noexcept;
+  // NextStrobeFast's four-sample group from its part From on (the carried
+  // step's slices From.. 3 and the low-pass of samples k + From .. k + 3),
+  // then the ahead quad's state put away.
+  template <int From>
+  void FinishGroup(TFrontEnd* along, TFrontEnd::TSlices& w, std::int32_t k, TAheadState& s) noexcept;
   void AheadOne(std::int32_t k) noexcept;
   void Ahead(std::int32_t k, std::int32_t count) noexcept;
   // The ahead part's state after sample k of this block (k = -1: before the block).
-  const TAheadState& AheadAfter(std::int32_t k) const noexcept;
+  TAheadState AheadAfter(std::int32_t k) const noexcept;
   // Quiet: the clock's TTaktSync::StepQuietly (fast form), else its Step.
   template <bool Quiet>
   bool FollowStep(TFollowState& f, double mag, double& clockCorr) const noexcept;
@@ -109,6 +129,7 @@ class TReceiverTail {
   const double* I_ = nullptr;  // this block's gain-control outputs
   const double* Q_ = nullptr;
   std::int32_t N_ = 0;         // samples in this block
+  TFrontEnd* Alongside_ = nullptr;  // feed-forward work carried along, or null
   double Step_ = 0.0;          // the oscillator's phase advance for the carrier correction in force
 
   std::int32_t Next_ = 0;    // next sample for the following part
@@ -122,7 +143,10 @@ class TReceiverTail {
   TComplex Mixed_{0.0, 0.0};  // at the last strobe
   double ClockCorr_ = 0.0;
 
-  // Per sample of the block: the ahead part's outputs and its state after it.
-  std::vector<double> Re_, Im_, Mag_;
-  std::vector<TAheadState> States_;
+  // Per sample of the block: the ahead part's outputs and its state after
+  // it: the phase, and each low-pass section's new inner value (section 1,
+  // section 2), from which AheadAfter puts the state together.
+  std::vector<double> Re_, Im_, Mag_, Phases_;
+  alignas(32) double MixRe_[4], MixIm_[4];  // AheadMix's four mixed pairs
+  std::vector<V2> Inner_;
 };

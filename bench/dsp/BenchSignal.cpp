@@ -5,9 +5,9 @@
 #include <map>
 #include <random>
 
-const std::vector<double>& BenchSignal(std::size_t count) {
-  static std::map<std::size_t, std::vector<double>> cache;
-  std::vector<double>& x = cache[count];
+const std::vector<std::int16_t>& BenchSamples(std::size_t count) {
+  static std::map<std::size_t, std::vector<std::int16_t>> cache;
+  std::vector<std::int16_t>& x = cache[count];
   if (!x.empty() || count == 0) return x;
   const double pi = std::acos(-1.0);
   std::mt19937 rng(20261216);
@@ -20,7 +20,16 @@ const std::vector<double>& BenchSignal(std::size_t count) {
     if (t % perSymbol == 0) phase = symbol(rng) * pi / 2;
     const double v = 8000.0 * std::cos(2 * pi * kBenchCarrier * static_cast<double>(t) / kBenchSampleRate + phase) + noise(rng);
     const double clipped = v > 32767.0 ? 32767.0 : (v < -32768.0 ? -32768.0 : v);
-    x[t] = static_cast<double>(static_cast<std::int16_t>(std::lround(clipped)));
+    x[t] = static_cast<std::int16_t>(std::lround(clipped));
   }
+  return x;
+}
+
+const std::vector<double>& BenchSignal(std::size_t count) {
+  static std::map<std::size_t, std::vector<double>> cache;
+  std::vector<double>& x = cache[count];
+  if (!x.empty() || count == 0) return x;
+  const std::vector<std::int16_t>& samples = BenchSamples(count);
+  x.assign(samples.begin(), samples.end());
   return x;
 }

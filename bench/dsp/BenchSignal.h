@@ -12,3 +12,5 @@ constexpr double kBenchSymbolRate = 200.0;
 
 // count samples (one minute by default), the same on every call.
 const std::vector<double>& BenchSignal(std::size_t count = 480000);
+// The same samples as recorded, 16-bit.
+const std::vector<std::int16_t>& BenchSamples(std::size_t count = 480000);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -201,12 +202,14 @@ struct TSeen {
   std::string Error;                     // the message of the error that ended the run, if any
 };
 
-TSeen Watch(TMainState state, const TRunFields& fields, bool tracking, TRunForm form, bool draw) {
+TSeen Watch(TMainState state, const TRunFields& fields, bool tracking, TRunForm form, bool draw,
+           const std::function<void(TMainState&, int block)>& duringMessages = {}) {
   TBitmap imSpec{400, 200}, imVec{200, 200};
   std::unique_ptr<TRunDisplays> displays;
   if (draw) displays = std::make_unique<TRunDisplays>(imSpec, imVec);
   TRecordingHost host;
   host.Tracking = tracking;
+  if (duringMessages) host.DuringMessages = [&](int block) { duringMessages(state, block); };
   TSeen seen;
   try {
     seen.Text = RunDemodulation(state, fields, host, displays.get(), form).Text;
@@ -267,6 +270,40 @@ TEST_F(RunTest, TheFastFormMatchesThePlainReference) {
     const TSeen plain = Watch(state, fields, c.Tracking, TRunForm::PlainReference, c.Draw);
     ASSERT_GT(plain.Strobes.size(), 500u);
     ExpectSameRun(fast, plain);
+  }
+}
+
+TEST_F(RunTest, TheFastFormFollowsARecordingChangedBetweenBlocks) {
+  // The fast form works out each block's band-pass and gain control while
+  // the block before runs; a recording loaded meanwhile must be read as the
+  // plain reference reads it. Rows: other samples from the next block on;
+  // the same samples loaded again; a recording cut short.
+  const TPskSignal first = Psk(4, 3.0, 0.0, 0.0, 12.0);
+  const TPskSignal second = Psk(4, 3.0, 90.0, 4.0, 6.0);
+  const struct {
+    const char* Name;
+    const std::vector<std::int16_t>* Loads;
+    std::size_t Count;
+  } cases[] = {
+      {"other samples", &second.Samples, second.Samples.size()},
+      {"the same samples", &first.Samples, first.Samples.size()},
+      {"cut short", &first.Samples, 9000},
+  };
+  TRunFields fields;
+  fields.ModulIndex = 1;
+  for (const auto& c : cases) {
+    for (bool tracking : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (tracking ? ", tracking" : ""));
+      const auto load = [&](TMainState& state, int block) {
+        if (block != 3) return;
+        state.Samples.assign(c.Loads->begin(), c.Loads->begin() + static_cast<std::ptrdiff_t>(c.Count));
+        state.SampleCount = static_cast<std::int32_t>(c.Count);
+      };
+      const TMainState state = Loaded(first.Samples);
+      const TSeen plain = Watch(state, fields, tracking, TRunForm::PlainReference, true, load);
+      ASSERT_GT(plain.Strobes.size(), 200u);
+      ExpectSameRun(Watch(state, fields, tracking, TRunForm::Fast, true, load), plain);
+    }
   }
 }
 
