@@ -316,7 +316,11 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   // Every symbol's matched-filter point, its clock lamp and its input position.
   TDemodulatorFeed symbolFeed(baseband.Samples, baseband.SampleRate, 0.0, progress, kClockDone, kSymbolsDone);
   const double inputPerSample = baseband.InputRate / baseband.SampleRate;
-  std::vector<bool> clockLocked;
+  // A byte per lamp rather than a bit: each bit set in turn was a load and
+  // a store of the same word, every symbol waiting on the last one's store.
+  std::vector<std::uint8_t> clockLocked;
+  clockLocked.reserve(
+      static_cast<std::size_t>(static_cast<double>(baseband.Samples.size()) / samplesPerSymbol * 1.01) + 64);
   const std::int64_t first = timing.FirstSymbol();
   double firstInstant = timing.InstantOf(first);
   // The points take the samples' place as the walk leaves them behind.
