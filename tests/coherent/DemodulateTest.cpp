@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -200,6 +201,39 @@ TEST(DemodulateBaseband, SilenceAtEitherEndGivesNoDigits) {
     EXPECT_LE(std::abs(static_cast<long>(result.Digits.size()) - kSymbolsSent), 2 * kEdge);
     EXPECT_LE(std::abs(score.Lag), kEdge);
     EXPECT_EQ(score.Slips, 0);
+  }
+}
+
+// A stretch of exact zeros inside the signal (a dropout) leaves gain
+// blocks with nothing to measure: they take the mean gain. The EVM is the
+// one of the points handed out, over the symbols with both lamps lit, each
+// counted once; the digits after the dropout are right.
+TEST(DemodulateBaseband, DropoutInsideTheSignalKeepsTheFiguresWhole) {
+  const TDemodTestSignal signal = MakeDemodTestSignal(Settings(4, 12.0, 33), 4000);
+  for (const bool dropout : {false, true}) {
+    SCOPED_TRACE(dropout ? "dropout" : "none");
+    TBaseband baseband = signal.Baseband;
+    const std::size_t n = baseband.Samples.size();
+    if (dropout)
+      std::fill(baseband.Samples.begin() + static_cast<std::ptrdiff_t>(2 * n / 5),
+                baseband.Samples.begin() + static_cast<std::ptrdiff_t>(3 * n / 5), TSample{});
+    TDemodOptions options;
+    options.KeepSymbols = true;
+    const TCoherentResult result = DemodulateBaseband(baseband, signal.Estimate, options);
+    ASSERT_EQ(result.Symbols.size(), result.Digits.size());
+    double error = 0.0;
+    long lit = 0;
+    for (const TSymbol& s : result.Symbols) {
+      if (!(s.CarrierLocked && s.ClockLocked)) continue;
+      const std::complex<double> ideal = std::polar(1.0, 2.0 * std::numbers::pi * (s.Digit - '0') / 4.0);
+      error += std::norm(std::complex<double>(s.I, s.Q) - ideal);
+      ++lit;
+    }
+    ASSERT_GT(lit, 0);
+    EXPECT_NEAR(result.EvmPercent, 100.0 * std::sqrt(error / static_cast<double>(lit)), 1e-3);
+    const std::size_t after = 3 * result.Digits.size() / 5 + 100;
+    const TDemodScore score = ScoreDemod(result.Digits.substr(after), signal.Digits.substr(after), 4, 0);
+    EXPECT_LE(score.Errors, ErrorBound(PskSymbolErrorRate(4, 11.5), score.Compared));
   }
 }
 
