@@ -2,31 +2,36 @@
 // Reading a freshly opened reader to its end into one vector.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "TAudioReader.h"
+#include "coherent/PrefaultPages.h"
 
-// Reads every remaining sample into samples, sized once when the file says
-// how long it is, and grown by half as much again when it does not (a pipe).
+// Reads every remaining sample into samples: room for all of them reserved
+// once when the file says how long it is (grown as needed when it does not:
+// a pipe). The reader fills a small block that stays in the cache and the
+// block is appended: sizing the vector first would write every sample twice
+// (zeros, then the samples), a whole recording's worth of memory traffic.
 template <typename T, typename Alloc>
 inline void ReadAll(TAudioReader& reader, std::vector<T, Alloc>& samples) {
-  constexpr std::size_t kMinStep = std::size_t{1} << 16;
+  constexpr std::size_t kBlock = 4096;
   const std::int64_t frames = reader.Info().Frames;
   const bool known = frames >= 0;
-  std::size_t size = 0;
-  samples.resize(known ? static_cast<std::size_t>(frames) : kMinStep);
-  for (;;) {
-    if (size == samples.size()) {
-      if (known) break;
-      samples.resize(size + std::max(kMinStep, size / 2));
-    }
-    const std::size_t got = reader.Read(std::span<T>(samples.data() + size, samples.size() - size));
-    if (got == 0) break;
-    size += got;
+  const std::size_t limit = known ? static_cast<std::size_t>(frames) : samples.max_size();
+  samples.clear();
+  if (known) {
+    samples.reserve(limit);
+    coherent::PrefaultCapacity(samples);
   }
-  if (size == samples.size()) return;
-  samples.resize(size);
-  samples.shrink_to_fit();
+  std::array<T, kBlock> block;
+  while (samples.size() < limit) {
+    const std::size_t want = std::min(kBlock, limit - samples.size());
+    const std::size_t got = reader.Read(std::span<T>(block.data(), want));
+    if (got == 0) break;
+    samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+  }
+  if (samples.size() != samples.capacity()) samples.shrink_to_fit();
 }

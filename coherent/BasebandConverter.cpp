@@ -2,6 +2,7 @@
 
 #include "coherent/LaneDot.h"  // TQuad
 #include "coherent/PowerSpectrum.h"
+#include "coherent/PrefaultPages.h"
 
 #include <complex>
 #include <liquid/liquid.h>
@@ -230,6 +231,9 @@ TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgre
   out.SampleRate = Plan_.OutputRate(InputRate_);
   out.CenterHz = Plan_.CenterHz;
   out.DelayInput = 0.0;
+  // Mapped in one call, then written in full: zeros, then the baseband.
+  out.Samples.reserve(OutputCount(recording.Size()));
+  PrefaultCapacity(out.Samples);
   out.Samples.resize(OutputCount(recording.Size()));
   TWorkspace workspace = MakeWorkspace();
   ConvertInto<TSample>(recording, 0, out.Samples, workspace, progress, from, to);
