@@ -367,7 +367,7 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   result.Estimate.Params.CarrierHz = params.CarrierHz + carrier.OffsetHz();
 
   // The constellation: digit k at angle 2 pi k / M.
-  std::vector<TSample> ideal(static_cast<std::size_t>(m));
+  std::array<TSample, 8> ideal{};
   for (int k = 0; k < m; ++k) ideal[static_cast<std::size_t>(k)] = TSample(std::polar(1.0, kTwoPi * k / m));
 
   // Points turned by the carrier phase and decided (the decisions do not
@@ -375,6 +375,11 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const std::int64_t gainBlocks = (count + kGainBlock - 1) / kGainBlock;
   std::vector<double> gain(static_cast<std::size_t>(gainBlocks), 0.0);
   result.Digits.resize(static_cast<std::size_t>(count));  // the decided digits first, shown ones below
+  // The loops below write digits, chars that may alias anything: through
+  // members and vectors, every store made them load the pointers, the
+  // options and the counts afresh. Local copies stay in registers.
+  TSample* const pointAt = points.data();
+  char* const digitAt = result.Digits.data();
   double gainSum = 0.0;
   std::int64_t exactAt = 0;                  // the turn is set afresh from the phase at the first piece from here
   std::complex<double> turn;                 // e^(-j phase) at the next symbol
@@ -392,11 +397,11 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     const std::array<std::complex<double>, 4> powers{1.0, step, times(step, step), times(times(step, step), step)};
     const std::complex<double> step4 = times(powers[2], powers[2]);
     auto one = [&](std::int64_t at, std::complex<double> t) {
-      TSample& p = points[static_cast<std::size_t>(at)];
+      TSample& p = pointAt[at];
       const float cr = static_cast<float>(t.real()), ci = static_cast<float>(t.imag());
       p = {p.real() * cr - p.imag() * ci, p.real() * ci + p.imag() * cr};
       const int digit = Decide(p, m);
-      result.Digits[static_cast<std::size_t>(at)] = static_cast<char>('0' + digit);
+      digitAt[at] = static_cast<char>('0' + digit);
       const TSample ideal1 = ideal[static_cast<std::size_t>(digit)];
       lanes[static_cast<std::size_t>(at & 3)] += p.real() * ideal1.real() + p.imag() * ideal1.imag();
     };
@@ -462,21 +467,23 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   // figures over the lit ones are the difference.
   double allErrorPower = 0.0, unlitErrorPower = 0.0;
   TMoments allMoments, unlitMoments;
-  std::int64_t unlit = 0;
+  std::int64_t unlit = 0, carrierLit = 0, clockLit = 0;
+  const bool differential = options.Differential, keepSymbols = options.KeepSymbols;
+  const std::uint8_t* const clockAt = clockLocked.data();
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const float g = static_cast<float>(gainAt(i));
-    const TSample p = g > 0.0f ? points[at] * (1.0f / g) : points[at];
-    const int digit = result.Digits[at] - '0';
+    const TSample p = g > 0.0f ? pointAt[at] * (1.0f / g) : pointAt[at];
+    const int digit = digitAt[at] - '0';
     const TSample point = ideal[static_cast<std::size_t>(digit)];
-    const int shown = options.Differential ? ((digit - previous) % m + m) % m : digit;
+    const int shown = differential ? ((digit - previous) % m + m) % m : digit;
     previous = digit;
-    result.Digits[at] = static_cast<char>('0' + shown);
+    digitAt[at] = static_cast<char>('0' + shown);
 
     const bool carrierLocked = carrier.LockedAt(i);
-    const bool clock = clockLocked[at];
-    result.CarrierLocked += carrierLocked;
-    result.ClockLocked += clock;
+    const bool clock = clockAt[at] != 0;
+    carrierLit += carrierLocked;
+    clockLit += clock;
     const double e = std::norm(p - point);
     allErrorPower += e;
     allMoments.Add(p);
@@ -485,7 +492,7 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
       unlitMoments.Add(p);
       ++unlit;
     }
-    if (options.KeepSymbols) {
+    if (keepSymbols) {
       TSymbol& s = result.Symbols[at];
       s.I = p.real();
       s.Q = p.imag();
@@ -495,6 +502,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
       s.ClockLocked = clock;
     }
   }
+  result.CarrierLocked = carrierLit;
+  result.ClockLocked = clockLit;
   // Figures over the symbols where both lamps were lit, or over all when none was.
   const std::int64_t locked = count - unlit;
   const auto n = static_cast<double>(locked > 0 ? locked : count);
