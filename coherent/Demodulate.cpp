@@ -318,15 +318,21 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const double inputPerSample = baseband.InputRate / baseband.SampleRate;
   // A byte per lamp rather than a bit: each bit set in turn was a load and
   // a store of the same word, every symbol waiting on the last one's store.
-  std::vector<std::uint8_t> clockLocked;
+  // Nor a byte of char type: a store through char may alias any object, so
+  // every lamp stored sent the walk back to memory for its state.
+  struct TLamp {
+    bool Lit;
+  };
+  std::vector<TLamp> clockLocked;
   clockLocked.reserve(
       static_cast<std::size_t>(static_cast<double>(baseband.Samples.size()) / samplesPerSymbol * 1.01) + 64);
+  const bool keepSymbols = options.KeepSymbols;
   const std::int64_t first = timing.FirstSymbol();
   double firstInstant = timing.InstantOf(first);
   // The points take the samples' place as the walk leaves them behind.
   std::vector<TSample> points = ReadSymbols(baseband.Samples, filter, timing, first, symbolFeed, [&](double t) {
-    clockLocked.push_back(timing.LockedAt(t));
-    if (options.KeepSymbols) {
+    clockLocked.push_back({timing.LockedAt(t)});
+    if (keepSymbols) {
       TSymbol s;
       s.SamplePos = std::llround(t * inputPerSample + baseband.DelayInput);
       result.Symbols.push_back(s);
@@ -468,8 +474,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   double allErrorPower = 0.0, unlitErrorPower = 0.0;
   TMoments allMoments, unlitMoments;
   std::int64_t unlit = 0, carrierLit = 0, clockLit = 0;
-  const bool differential = options.Differential, keepSymbols = options.KeepSymbols;
-  const std::uint8_t* const clockAt = clockLocked.data();
+  const bool differential = options.Differential;
+  const TLamp* const clockAt = clockLocked.data();
   for (std::int64_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const float g = static_cast<float>(gainAt(i));
@@ -481,7 +487,7 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     digitAt[at] = static_cast<char>('0' + shown);
 
     const bool carrierLocked = carrier.LockedAt(i);
-    const bool clock = clockAt[at] != 0;
+    const bool clock = clockAt[at].Lit;
     carrierLit += carrierLocked;
     clockLit += clock;
     const double e = std::norm(p - point);
