@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TAudioReader.h"
-#include "coherent/PrefaultPages.h"
+#include "coherent/PageAdvice.h"
 
 // Reads every remaining sample into samples: room for all of them reserved
 // once when the file says how long it is (grown as needed when it does not:

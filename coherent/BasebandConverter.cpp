@@ -2,7 +2,7 @@
 
 #include "coherent/LaneDot.h"  // TQuad
 #include "coherent/PowerSpectrum.h"
-#include "coherent/PrefaultPages.h"
+#include "coherent/PageAdvice.h"
 
 #include <complex>
 #include <liquid/liquid.h>

@@ -18,15 +18,11 @@
 #include <stdexcept>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include "coherent/CarrierPhase.h"
 #include "coherent/CoherentReceiver.h"
 #include "coherent/DemodulatorFeed.h"
 #include "coherent/MatchedFilter.h"
+#include "coherent/PageAdvice.h"
 #include "coherent/SignalActivity.h"
 #include "coherent/TimingTrack.h"
 
@@ -230,20 +226,6 @@ std::pair<std::size_t, std::size_t> ActiveSpan(const std::vector<TSample>& point
     }
   }
   return end > first ? std::pair{first, end} : all;
-}
-
-// Hands the pages of v's storage past its size back to the system: the
-// vector keeps its capacity, and those pages would read as zeros, but
-// nothing reads them. Where that cannot be done they stay.
-void ReleaseTail(std::vector<TSample>& v) {
-#if defined(__linux__)
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto from = (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + page - 1) / page * page;
-  const auto to = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-#else
-  (void)v;
-#endif
 }
 
 // Every symbol's matched-filter point, in place of the samples: point j
