@@ -35,7 +35,7 @@ class TDemodulatorFeed {
 
   std::vector<TSample>& Samples_;
   double CyclesPerSample_;           // residual carrier, cycles per sample
-  const TProgress& Progress_;
+  TProgress Progress_;  // a copy: callers may pass a temporary
   double From_, To_;                 // progress range of this walk
   std::int64_t Ready_ = 0;           // samples before this index are ready
   static constexpr std::size_t kFine = 64;
