@@ -59,10 +59,10 @@ class TFrontEnd {
   // and Hilbert sums of the step's quads; the last stores them and does the
   // gain control's quad. A sum's additions depend on each other, so a
   // whole step at once leaves them waiting in the processor in a long row;
-  // a slice at a time they trickle in. Part 0 to 3, in order; the same
+  // a slice at a time they trickle in. Slices 0 to 3, in order; the same
   // values as Step. TSlices is defined in TFrontEndStep.h.
   struct TSlices;
-  template <int Part>
+  template <int Slice>
   void StepSlice(TSlices& w) noexcept;
   // Band-pass outputs of the block begun computed so far.
   std::int32_t Stepped() const noexcept { return FirAt_; }

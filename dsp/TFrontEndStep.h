@@ -69,13 +69,13 @@ struct TFrontEnd::TSlices {
   std::int32_t FirT, HilbertT;    // the quads' first samples, -1 for none this step
 };
 
-template <int Part>
+template <int Slice>
 [[gnu::always_inline]] inline void TFrontEnd::StepSlice(TSlices& w) noexcept {
   using namespace Lanes4;
   // The terms each part adds.
   constexpr std::int32_t kFirFrom[5] = {0, 8, 16, 24, kFirTaps};
   constexpr std::int32_t kHilbertFrom[5] = {0, 9, 18, 27, kHilbertTaps};
-  if constexpr (Part == 0) {
+  if constexpr (Slice == 0) {
     // Step's conditions: each stage after the one before has moved on.
     w.FirT = FirAt_ + 4 <= N_ ? FirAt_ : -1;
     const std::int32_t firTo = w.FirT >= 0 ? FirAt_ + 4 : FirAt_;
@@ -87,9 +87,9 @@ template <int Part>
     // Term 0 reads the newest sample, term k >= 1 the one 30 - k back (see FirQuad).
     const double* x = XLine_.data() + w.FirT;
 #pragma GCC unroll 16
-    for (std::int32_t k = kFirFrom[Part]; k < kFirFrom[Part + 1]; ++k)
+    for (std::int32_t k = kFirFrom[Slice]; k < kFirFrom[Slice + 1]; ++k)
       w.Fir = w.Fir + Load4(k == 0 ? x + kFirHist : x + k - 1) * Load4(FirTaps4_[k]);
-    if constexpr (Part == 3) {
+    if constexpr (Slice == 3) {
       Store4(FirLine_.data() + kHilbertHist + w.FirT, w.Fir);
       FirAt_ += 4;
     }
@@ -97,14 +97,14 @@ template <int Part>
   if (w.HilbertT >= 0) {
     const double* f = FirLine_.data() + kHilbertHist + w.HilbertT;
 #pragma GCC unroll 16
-    for (std::int32_t k = kHilbertFrom[Part]; k < kHilbertFrom[Part + 1]; ++k)
+    for (std::int32_t k = kHilbertFrom[Slice]; k < kHilbertFrom[Slice + 1]; ++k)
       w.Hilbert = w.Hilbert + Load4(f - k) * Load4(HilbertTaps4_[k]);
-    if constexpr (Part == 3) {
+    if constexpr (Slice == 3) {
       Store4(RawQ_.data() + w.HilbertT, w.Hilbert);
       HilbertAt_ += 4;
     }
   }
-  if constexpr (Part == 3) {
+  if constexpr (Slice == 3) {
     if (GainAt_ + kLag + 4 <= HilbertAt_) {
       GainQuad(GainAt_);
       GainAt_ += 4;

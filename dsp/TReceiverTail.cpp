@@ -13,9 +13,9 @@ namespace {
 using Lanes4::V4, Lanes4::Load4, Lanes4::Store4, Lanes4::Sqrt;
 
 // A slice of the work carried along, if any.
-template <int Part>
+template <int Index>
 [[gnu::always_inline]] inline void Slice(TFrontEnd* along, TFrontEnd::TSlices& w) noexcept {
-  if (along != nullptr) along->StepSlice<Part>(w);
+  if (along != nullptr) along->StepSlice<Index>(w);
 }
 
 inline double Sqrt(double x) noexcept { return std::sqrt(x); }
