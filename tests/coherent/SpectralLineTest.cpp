@@ -5,8 +5,8 @@
 #include <numbers>
 #include <vector>
 
-#include "cli/gen/TNormalSource.h"
 #include "coherent/SpectralLine.h"
+#include "synth/TNormalSource.h"
 
 namespace coherent {
 namespace {
