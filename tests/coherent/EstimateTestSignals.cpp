@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "cli/gen/TNormalSource.h"
-#include "coherent/PulseFilter.h"
+#include "coherent/estimate/PulseFilter.h"
 
 namespace coherent::test {
 

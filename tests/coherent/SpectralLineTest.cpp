@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/gen/TNormalSource.h"
-#include "coherent/SpectralLine.h"
+#include "coherent/common/SpectralLine.h"
 
 namespace coherent {
 namespace {
