@@ -5,9 +5,9 @@
 #include <numbers>
 #include <random>
 
-#include "coherent/BasebandCache.h"
-#include "coherent/BasebandConverter.h"
-#include "coherent/BasebandPlan.h"
+#include "coherent/estimate/BasebandCache.h"
+#include "coherent/estimate/BasebandConverter.h"
+#include "coherent/estimate/BasebandPlan.h"
 
 namespace coherent {
 namespace {

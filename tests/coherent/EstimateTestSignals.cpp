@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "coherent/PulseFilter.h"
+#include "coherent/estimate/PulseFilter.h"
 #include "synth/TNormalSource.h"
 
 namespace coherent::test {

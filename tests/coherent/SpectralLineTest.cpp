@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "coherent/SpectralLine.h"
+#include "coherent/common/SpectralLine.h"
 #include "synth/TNormalSource.h"
 
 namespace coherent {

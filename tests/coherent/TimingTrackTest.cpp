@@ -1,4 +1,4 @@
-#include "coherent/TimingTrack.h"
+#include "coherent/demodulate/TimingTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "DemodTestSignal.h"
-#include "coherent/DemodulatorFeed.h"
-#include "coherent/MatchedFilter.h"
+#include "coherent/demodulate/DemodulatorFeed.h"
+#include "coherent/demodulate/MatchedFilter.h"
 
 namespace coherent {
 namespace {

@@ -1,4 +1,4 @@
-#include "coherent/TrackSmoother.h"
+#include "coherent/demodulate/TrackSmoother.h"
 
 #include <gtest/gtest.h>
 
