@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "coherent/common/FftPlan.h"
+#include "base/Pi.h"
 
 namespace coherent {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr std::size_t kFloorHalfWidth = 32;  // bins each side for the local floor
 constexpr std::size_t kLineHalfWidth = 3;    // bins each side left out of the floor (Hann lobe)
 constexpr std::ptrdiff_t kCombReach = 2;     // comb teeth each side weighed for its centre
@@ -38,10 +38,6 @@ double Magnitude2(const std::vector<std::complex<double>>& u, double f, double r
   return std::norm(sum);
 }
 
-void Report(const TProgress& progress, double fraction) {
-  if (progress && !progress(fraction)) throw TStopped{};
-}
-
 }  // namespace
 
 double LineConfidence(double score) noexcept {
@@ -50,7 +46,7 @@ double LineConfidence(double score) noexcept {
 }
 
 TSpectralLine FindSpectralLine(const TComplexSource& series, std::size_t length, double rate,
-                               const TSpectralLineSearch& search, const TProgress& progress, double from, double to) {
+                               const TSpectralLineSearch& search, const TProgressRange& progress) {
   if (!(search.HighHz > search.LowHz)) throw std::invalid_argument("line search needs a non-empty interval");
   const TPowerSpectrum s = ComplexPowerSpectrum(series, length, rate, search.FftSize, search.MaxSegments);
   const std::size_t n = s.Density.size();
@@ -138,7 +134,7 @@ TSpectralLine FindSpectralLine(const TComplexSource& series, std::size_t length,
   const std::size_t skip = (length - span) / 2;  // the middle of a longer series
   const std::size_t blocks = span / block;
   if (!line.Found() || blocks < 16) {
-    Report(progress, to);
+    progress.Finish();
     return line;
   }
   const double fineRate = rate / static_cast<double>(block);
@@ -146,7 +142,7 @@ TSpectralLine FindSpectralLine(const TComplexSource& series, std::size_t length,
   std::vector<std::complex<float>> chunk(kChunk / block * block);
   const double cyclesPerSample = line.CoarseHz / rate;
   for (std::size_t start = 0; start < blocks * block; start += chunk.size()) {
-    Report(progress, from + (to - from) * static_cast<double>(start) / static_cast<double>(blocks * block));
+    progress.Report(static_cast<double>(start), static_cast<double>(blocks * block));
     const std::size_t count = std::min(chunk.size(), blocks * block - start);
     series(skip + start, std::span<std::complex<float>>(chunk.data(), count));
     for (std::size_t j = 0; j < count; j += block) {
@@ -202,7 +198,7 @@ TSpectralLine FindSpectralLine(const TComplexSource& series, std::size_t length,
     }
   }
   line.FrequencyHz = line.CoarseHz + (lo + hi) / 2.0;
-  Report(progress, to);
+  progress.Finish();
   return line;
 }
 

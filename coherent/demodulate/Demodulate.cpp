@@ -25,12 +25,12 @@
 #include "base/PageAdvice.h"
 #include "coherent/common/SignalActivity.h"
 #include "coherent/demodulate/TimingTrack.h"
+#include "base/Pi.h"
 
 namespace coherent {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Symbols per block of the gain's decision-directed average; blocks are
 // joined by straight lines.
 constexpr std::int64_t kGainBlock = 256;
@@ -291,12 +291,13 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
 
   // The clock's walk turns the samples by the residual offset as it goes.
   const std::span<const TSample> samples(baseband.Samples);
-  TDemodulatorFeed clockFeed(baseband.Samples, baseband.SampleRate, offsetHz, progress, 0.0, kClockDone);
+  TDemodulatorFeed clockFeed(baseband.Samples, baseband.SampleRate, offsetHz, TProgressRange(progress, 0.0, kClockDone));
   const TTimingTrack timing(clockFeed, samples, filter, samplesPerSymbol,
                             TTimingTrack::ReadingsPerSymbol(params.Pulse, params.Rolloff));
 
   // Every symbol's matched-filter point, its clock lamp and its input position.
-  TDemodulatorFeed symbolFeed(baseband.Samples, baseband.SampleRate, 0.0, progress, kClockDone, kSymbolsDone);
+  TDemodulatorFeed symbolFeed(baseband.Samples, baseband.SampleRate, 0.0,
+                              TProgressRange(progress, kClockDone, kSymbolsDone));
   const double inputPerSample = baseband.InputRate / baseband.SampleRate;
   // A byte per lamp rather than a bit: each bit set in turn was a load and
   // a store of the same word, every symbol waiting on the last one's store.
@@ -504,7 +505,7 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   result.EvmPercent = 100.0 * std::sqrt(std::max(0.0, errorPower) / n);
   if (const auto powers = MomentsPowers(moments, n, m == 2))
     result.Estimate.EsN0dB = 10.0 * std::log10(powers->Signal / powers->Noise);
-  if (progress && !progress(1.0)) throw TStopped{};
+  TProgressRange(progress, 0.0, 1.0).Finish();
   return result;
 }
 

@@ -38,13 +38,14 @@
 #include "coherent/estimate/PulseFilter.h"
 #include "coherent/estimate/PulseFit.h"
 #include "coherent/common/SignalActivity.h"
+#include "coherent/common/ProgressRange.h"
 #include "coherent/common/SpectralLine.h"
+#include "base/SampleRates.h"
 
 namespace coherent {
 
 namespace {
 
-constexpr double kMinRate = 4000.0, kMaxRate = 192000.0;  // Hz of the recording
 constexpr double kSilenceRms = 1e-6;           // below 16-bit quantisation at any usual scale
 constexpr std::size_t kMinSamples = 256;       // fewer: nothing to analyse
 constexpr double kMinSymbols = 100.0;          // a shorter signal is not decoded
@@ -80,12 +81,8 @@ std::string Printf(const char* format, ...) {
   return text;
 }
 
-void Report(const TProgress& progress, double fraction) {
-  if (progress && !progress(fraction)) throw TStopped{};
-}
-
 void CheckInput(const TRecording& r, const THints& h) {
-  if (!(r.SampleRate >= kMinRate && r.SampleRate <= kMaxRate))
+  if (!(r.SampleRate >= MinSampleRate && r.SampleRate <= MaxSampleRate))
     throw std::invalid_argument("sample rate must be 4000 to 192000 Hz");
   const double nyquist = r.SampleRate / 2.0;
   if (h.CarrierHz) {
@@ -194,7 +191,7 @@ struct TCarrierFind {
 // M-th power shows a line within the searched offsets (low, high), on the
 // baseband filtered with the pulse.
 TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate, std::optional<int> phases,
-                         double low, double high, const TProgress& progress) {
+                         double low, double high, const TProgressRange& progress) {
   const std::size_t n = series.Size();
   TSpectralLineSearch search;
   search.CombSpacingHz = symbolRate;
@@ -205,15 +202,14 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
   const std::vector<int> powers = phases ? std::vector<int>{*phases} : std::vector<int>{2, 4, 8};
   for (std::size_t j = 0; j < powers.size(); ++j) {
     const int m = powers[j];
-    const double from = kPulseDone + (kCarrierDone - kPulseDone) * static_cast<double>(j) / static_cast<double>(powers.size());
-    const double to = kPulseDone + (kCarrierDone - kPulseDone) * static_cast<double>(j + 1) / static_cast<double>(powers.size());
     // The line sits at M times the offset; keep it clear of the baseband's Nyquist frequency.
     const double limit = 0.45 * rate;
     search.LowHz = std::max(m * low, -limit);
     search.HighHz = std::min(m * high, limit);
     if (!(search.HighHz > search.LowHz)) continue;
     const TComplexSource source = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
-    const TSpectralLine line = FindSpectralLine(source, n, rate, search, progress, from, to);
+    const TSpectralLine line = FindSpectralLine(source, n, rate, search,
+                                                progress.Part(static_cast<double>(j), static_cast<double>(powers.size())));
     if (line.Found() || phases) {
       found.Phases = line.Found() ? m : 0;
       found.OffsetHz = line.FrequencyHz / m;
@@ -233,7 +229,7 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
 // and 30 dB (a power needs no more), at the estimation rate or the
 // demodulator's lower one, whichever costs fewer multiplications.
 TActivity StreamActivity(const TRecording& r, double centre, double width, double extentHz, double floorDensity,
-                         const TBasebandCache& z, std::size_t estimationDecimation, const TProgress& progress) {
+                         const TBasebandCache& z, std::size_t estimationDecimation, const TProgressRange& progress) {
   const TBasebandConverter dense(r.SampleRate, r.Complex, PlanBaseband(r.SampleRate, r.Complex, centre, width, extentHz),
                                  kActivityStopDb);
   const TBasebandConverter sparse(
@@ -252,7 +248,7 @@ TActivity StreamActivity(const TRecording& r, double centre, double width, doubl
   std::vector<float> chunk(kActivityChunk);
   TBasebandConverter::TWorkspace workspace = converter.MakeWorkspace();
   for (std::size_t at = 0; at < size; at += chunk.size()) {
-    Report(progress, kSpectrumDone + (kBasebandDone - kSpectrumDone) * static_cast<double>(at) / static_cast<double>(size));
+    progress.Report(static_cast<double>(at), static_cast<double>(size));
     const std::span<float> part(chunk.data(), std::min(chunk.size(), size - at));
     converter.PowerRange(r, at, part, workspace);
     powers.AddPowers(part);
@@ -262,14 +258,14 @@ TActivity StreamActivity(const TRecording& r, double centre, double width, doubl
 
 // Steps 1 to 4: the estimate alone. Every stretch of baseband the searches
 // made is gone when this returns, before the demodulator's baseband is made.
-TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgress& progress) {
+TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgressRange& progress) {
   TEstimate e;
   e.Params.CarrierHz = hints.CarrierHz.value_or(e.Params.CarrierHz);
   e.Params.SymbolRate = hints.SymbolRate.value_or(e.Params.SymbolRate);
   e.Params.Phases = hints.Phases.value_or(e.Params.Phases);
   e.Params.Pulse = hints.Pulse.value_or(e.Params.Pulse);
   e.Params.Rolloff = hints.Rolloff.value_or(e.Params.Rolloff);
-  Report(progress, 0.0);
+  progress.Start();
 
   const double fs = recording.SampleRate;
   const std::size_t n = recording.Size();
@@ -286,7 +282,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   const std::size_t size = SpectrumSize(static_cast<std::size_t>(fs / kBandBinHz), n, 3, 64);
   const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
                                                     : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
-  Report(progress, kSpectrumDone);
+  progress.At(kSpectrumDone);
   const double nearRange = hints.CarrierHz ? 2.0 * CarrierPull(hints.SymbolRate.value_or(4.0 * kMaxCarrierPull)) +
                                                  0.5 * hints.SymbolRate.value_or(0.0)
                                            : 0.0;
@@ -316,7 +312,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   // Where the signal is; the searches below look only there.
   const double floorDensity = band.FloorDensity / (recording.Complex ? 1.0 : 2.0);  // one-sided real spectrum
   const TActivity activity = StreamActivity(recording, centre, width, keep / kKeepMargin, floorDensity, z,
-                                            plan.Decimation, progress);
+                                            plan.Decimation, progress.Between(kSpectrumDone, kBasebandDone));
   const std::size_t active = activity.End > activity.First ? activity.End - activity.First : 0;
   if (active < kMinSamples) {
     e.Seen = Printf("a signal too short: about %.0f symbols", activity.ActiveSeconds * width);
@@ -337,7 +333,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   {
     TFilteredSeries banded(z, activity.First, active, bandFilter);
     rateLine = FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }), active,
-                                fb, rateSearch, progress, kBasebandDone, kRateDone);
+                                fb, rateSearch, progress.Between(kBasebandDone, kRateDone));
   }
   double symbolRate = width;
   if (rateLine.Found()) {
@@ -366,7 +362,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   e.Params.Pulse = shape.Pulse;
   e.Params.Rolloff = shape.Pulse == TPulse::Rect ? hints.Rolloff.value_or(e.Params.Rolloff) : shape.Rolloff;
   e.PulseConfidence = shape.Confidence;
-  Report(progress, kPulseDone);
+  progress.At(kPulseDone);
 
   // Carrier and phases, on the baseband filtered with that pulse.
   double low = -kFreeCarrierShare * symbolRate, high = kFreeCarrierShare * symbolRate;
@@ -378,7 +374,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   TCarrierFind carrier;
   {
     TFilteredSeries matched(z, activity.First, active, pulseFilter);
-    carrier = FindCarrier(matched, fb, symbolRate, hints.Phases, low, high, progress);
+    carrier = FindCarrier(matched, fb, symbolRate, hints.Phases, low, high, progress.Between(kPulseDone, kCarrierDone));
   }
   if (carrier.Phases == 0 && !hints.Phases) {
     e.Seen = Printf("no PSK line (a band at %.1f Hz, about %.0f Hz wide)", band.CenterHz, band.WidthHz);
@@ -395,7 +391,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     e.CarrierConfidence = hints.CarrierHz ? kGivenUnverified : 0.0;
   }
   if (hints.Phases) e.PhasesConfidence = 1.0;
-  Report(progress, kCarrierDone);
+  progress.At(kCarrierDone);
 
   // Es/N0 from the same spectrum with the signal at its carrier; the
   // spectrum's segments spread over the active span, gaps included.
@@ -415,7 +411,8 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
 TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBaseband* baseband,
                          const TProgress& progress) {
   CheckInput(recording, hints);
-  const TEstimate e = Analyse(recording, hints, progress);
+  const TProgressRange run(progress, 0.0, 1.0);
+  const TEstimate e = Analyse(recording, hints, run);
 #ifdef __GLIBC__
   // The searches' stretches were many blocks of tens of kilobytes, which
   // the C library keeps for reuse after a large allocation was freed (as
@@ -434,9 +431,9 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
     const double keep = rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs;
     const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, rs, keep,
                                             rect ? TBasebandUse::Estimation : TBasebandUse::Demodulation);
-    *baseband = TBasebandConverter(fs, recording.Complex, plan).Convert(recording, progress, kCarrierDone, 1.0);
+    *baseband = TBasebandConverter(fs, recording.Complex, plan).Convert(recording, run.Between(kCarrierDone, 1.0));
   }
-  Report(progress, 1.0);
+  run.Finish();
   return e;
 }
 
