@@ -14,6 +14,15 @@ coherent::TRecording ClassicAsCoherent(const TMainState& state) {
   return recording;
 }
 
+TLoadOutcome TReceiverRecordings::OpenClassic(TMainState& state, const std::string& path) {
+  const TLoadOutcome outcome = OpenRecording(state, path);
+  if (outcome == TLoadOutcome::Accepted)
+    ClassicAccepted(path);
+  else
+    ClassicRefused(path);
+  return outcome;
+}
+
 void TReceiverRecordings::ClassicAccepted(const std::string& path) {
   Classic_ = TLoad{path, ++Serials_};
   ClassicRefused_.clear();
@@ -35,10 +44,18 @@ std::optional<std::string> TReceiverRecordings::CoherentTurn(const TMainState& s
   return std::nullopt;
 }
 
-std::optional<std::string> TReceiverRecordings::ClassicTurn() {
+std::optional<TLoadOutcome> TReceiverRecordings::ClassicTurn(TMainState& state) {
   if (CoherentLoad_.Serial <= Classic_.Serial) return std::nullopt;
-  Classic_.Serial = CoherentLoad_.Serial;
-  return CoherentLoad_.File;
+  Classic_.Serial = CoherentLoad_.Serial;  // asked once, whatever comes of it
+  TRecording recording;
+  if (LoadRecording(CoherentLoad_.File, recording) == TLoadOutcome::Refused) return TLoadOutcome::Refused;
+  const std::string fileName = state.FileName;
+  const std::string lastDir = state.LastDir;
+  TakeRecording(state, CoherentLoad_.File, recording);
+  state.FileName = fileName;
+  state.LastDir = lastDir;
+  Classic_.File = CoherentLoad_.File;
+  return TLoadOutcome::Accepted;
 }
 
 const std::string& TReceiverRecordings::File() const noexcept {

@@ -10,11 +10,14 @@
 //   chose this receiver for it);
 // - the classic receiver is offered the coherent one's file once, and takes
 //   it when its loader accepts the file.
-// Nothing here reads a file: the caller loads and reads, and reports here.
+// The classic loader runs from here; the coherent receiver's recording is
+// read by the caller (it asks the user how, and takes its time), and
+// reported here.
 
 #include <optional>
 #include <string>
 
+#include "app/RecordingLoader.h"
 #include "app/TMainState.h"
 #include "app/TReceiverChoice.h"
 #include "coherent/CoherentTypes.h"
@@ -28,9 +31,13 @@ class TReceiverRecordings {
   TReceiverChoice Receiver() const noexcept { return Receiver_; }
   void Choose(TReceiverChoice receiver) noexcept { Receiver_ = receiver; }
 
-  // What the user chose and what came of it: the classic loader accepted
-  // path (its samples are in the state now) or refused it; the coherent
-  // receiver read recording from path.
+  // The user chose path for the classic receiver: OpenRecording into state
+  // (FileName and LastDir follow the choice whatever the outcome). Throws
+  // as OpenRecording does.
+  TLoadOutcome OpenClassic(TMainState& state, const std::string& path);
+  // What came of a choice made elsewhere: the classic loader accepted path
+  // (its samples in the state) or refused it; the coherent receiver read
+  // recording from path.
   void ClassicAccepted(const std::string& path);
   void ClassicRefused(const std::string& path);
   void CoherentRead(coherent::TRecording recording, const std::string& path);
@@ -40,18 +47,19 @@ class TReceiverRecordings {
   // receiver's samples in state become the coherent one's when they are
   // the newer.
   std::optional<std::string> CoherentTurn(const TMainState& state);
-  // The classic receiver's turn: the coherent receiver's file when it is
-  // the newer, for the caller to offer the classic loader (given once);
-  // ClassicTook when the loader accepts it.
-  std::optional<std::string> ClassicTurn();
-  void ClassicTook(const std::string& path) { Classic_.File = path; }
+  // The classic receiver's turn: when the coherent receiver's file is the
+  // newer, the classic loader reads it into state (once; the state's
+  // FileName and LastDir stay the user's own) and the outcome comes back;
+  // none when there is nothing to take. Throws as LoadRecording does.
+  std::optional<TLoadOutcome> ClassicTurn(TMainState& state);
 
   // The chosen receiver's file (full path; empty: none), and whether it has
   // a recording to run on.
   const std::string& File() const noexcept;
   bool Ready() const noexcept { return !File().empty(); }
-  // The coherent receiver's recording (empty before the first).
+  // The coherent receiver's recording (empty before the first) and file.
   const coherent::TRecording& Coherent() const noexcept { return Coherent_; }
+  const std::string& CoherentFile() const noexcept { return CoherentLoad_.File; }
 
  private:
   struct TLoad {

@@ -6,8 +6,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +40,7 @@ TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   setObjectName(QStringLiteral("fmMain"));
   SetupLayout(this);
   Images_ = std::make_unique<TRunImages>(imSpec, imVec);
-  setAcceptDrops(true);
+  AcceptFileDrops(*this, [this] { return !Running_; }, [this](const std::string& file) { OpenFile(file); });
   ConnectHandlers();
   ShowState();
   FormCreate();
@@ -145,21 +143,12 @@ void TfmMain::LoadFile(const std::string& path) {
 
 void TfmMain::LoadChosen(const std::string& path) {
   ProgressBar1->setValue(0);
-  // FileName and LastDir follow the choice whatever the outcome.
-  TLoadOutcome outcome;
   try {
-    outcome = OpenRecording(State_, path);
+    if (Recordings_.OpenClassic(State_, path) == TLoadOutcome::Refused) Dialogs_->ShowMessage(RefusalText);
   } catch (const ENotRegularFile&) {
     Dialogs_->ShowMessage(NotRegularFileText + path);
-    return;
   }
-  if (outcome == TLoadOutcome::Accepted) {
-    Recordings_.ClassicAccepted(path);
-    ShowState();
-  } else {
-    Recordings_.ClassicRefused(path);
-    Dialogs_->ShowMessage(RefusalText);
-  }
+  ShowState();
 }
 
 void TfmMain::LoadCoherent(const std::string& path) {
@@ -213,26 +202,11 @@ void TfmMain::SetReceiver(TReceiverChoice receiver) {
 }
 
 void TfmMain::TakeClassicRecording() {
-  const std::optional<std::string> file = Recordings_.ClassicTurn();
-  if (!file) return;
-  TRecording recording;
   try {
-    if (LoadRecording(*file, recording) == TLoadOutcome::Refused) {
-      Dialogs_->ShowMessage(RefusalText);
-      return;
-    }
+    if (Recordings_.ClassicTurn(State_) == TLoadOutcome::Refused) Dialogs_->ShowMessage(RefusalText);
   } catch (const ENotRegularFile&) {
-    Dialogs_->ShowMessage(NotRegularFileText + *file);
-    return;
+    Dialogs_->ShowMessage(NotRegularFileText + Recordings_.CoherentFile());
   }
-  // Only the samples change hands: the file last chosen and the open
-  // dialog's folder stay the user's own.
-  const std::string fileName = State_.FileName;
-  const std::string lastDir = State_.LastDir;
-  TakeRecording(State_, *file, recording);
-  State_.FileName = fileName;
-  State_.LastDir = lastDir;
-  Recordings_.ClassicTook(*file);
 }
 
 void TfmMain::ShowState() {
@@ -378,17 +352,4 @@ void TfmMain::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
-}
-
-void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!Running_ && DroppedFile(*event->mimeData())) event->acceptProposedAction();
-}
-
-void TfmMain::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> path = DroppedFile(*event->mimeData());
-  if (Running_ || !path) return;
-  event->acceptProposedAction();
-  // Loaded once the drop has ended: a message box must not hold up the
-  // program the file came from.
-  QMetaObject::invokeMethod(this, [this, file = *path] { OpenFile(file); }, Qt::QueuedConnection);
 }

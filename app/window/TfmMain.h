@@ -73,8 +73,6 @@ class TfmMain : public QWidget, public TRunHost, public TMainLayout {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
   void ConnectHandlers();

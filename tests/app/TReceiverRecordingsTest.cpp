@@ -7,9 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <vector>
+
+#include "cli/gen/WavFile.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TMainState ClassicState(std::initializer_list<std::int16_t> samples, std::int32_t count) {
   TMainState state;
@@ -48,64 +55,94 @@ TEST(TReceiverRecordings, NothingBeforeTheFirstRecording) {
     EXPECT_TRUE(book.File().empty());
     EXPECT_FALSE(book.Ready());
   }
+  TMainState mutableState;
   EXPECT_EQ(book.CoherentTurn(state), std::nullopt);
-  EXPECT_EQ(book.ClassicTurn(), std::nullopt);
+  EXPECT_EQ(book.ClassicTurn(mutableState), std::nullopt);
   EXPECT_EQ(book.Coherent().Size(), 0u);
 }
 
 // The user's choices in order, and what each receiver then has.
 TEST(TReceiverRecordings, EachReceiverTakesTheNewerRecordingOver) {
+  const fs::path dir = fs::temp_directory_path() / "korvane-receiver-recordings";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto classic = [&](const char* name, std::vector<std::int16_t> samples) {
+    WriteWav((dir / name).string(), samples);
+    return (dir / name).string();
+  };
+  const auto other = [&](const char* name) {  // a file the classic loader refuses
+    std::ofstream((dir / name).string()) << "not a recording";
+    return (dir / name).string();
+  };
+  const std::string a = classic("a.wav", {100, 200, 300});
+  const std::string b = other("b.flac");
+  const std::string c = classic("c.wav", {7, 8});
+  const std::string d = other("d.ogg");
   TReceiverRecordings book;
-  const TMainState state = ClassicState({100, 200, 300}, 3);
+  TMainState state;
 
   // The classic loader accepts a.wav: the coherent receiver takes its samples.
-  book.ClassicAccepted("/r/a.wav");
-  EXPECT_EQ(book.File(), "/r/a.wav");
+  EXPECT_EQ(book.OpenClassic(state, a), TLoadOutcome::Accepted);
+  EXPECT_EQ(book.File(), a);
   book.Choose(TReceiverChoice::Coherent);
   EXPECT_TRUE(book.File().empty()) << "not taken before its turn";
   EXPECT_EQ(book.CoherentTurn(state), std::nullopt);
-  EXPECT_EQ(book.File(), "/r/a.wav");
+  EXPECT_EQ(book.File(), a);
   EXPECT_EQ(book.Coherent().Real, ClassicAsCoherent(state).Real);
+  EXPECT_EQ(book.Coherent().Size(), 3u);
 
-  // The coherent receiver reads b.wav: offered to the classic loader once.
-  book.CoherentRead(Recording(10), "/r/b.wav");
+  // The coherent receiver reads b.flac: offered to the classic loader once,
+  // which refuses it and keeps a.wav.
+  book.CoherentRead(Recording(10), b);
   book.Choose(TReceiverChoice::Classic);
-  EXPECT_EQ(book.ClassicTurn(), "/r/b.wav");
-  EXPECT_EQ(book.File(), "/r/a.wav") << "until the loader accepts it";
-  EXPECT_EQ(book.ClassicTurn(), std::nullopt) << "asked once";
-  book.ClassicTook("/r/b.wav");
-  EXPECT_EQ(book.File(), "/r/b.wav");
+  state.LastDir = "/where/the/user/was";
+  EXPECT_EQ(book.ClassicTurn(state), TLoadOutcome::Refused);
+  EXPECT_EQ(book.ClassicTurn(state), std::nullopt) << "asked once";
+  EXPECT_EQ(book.File(), a);
+  book.Choose(TReceiverChoice::Coherent);
+  EXPECT_EQ(book.CoherentTurn(state), std::nullopt);
+  EXPECT_EQ(book.File(), b) << "the coherent receiver keeps its own";
+  EXPECT_EQ(book.Coherent().Size(), 10u);
+
+  // The coherent receiver reads c.wav, which the classic loader takes; the
+  // state's file and folder stay the user's.
+  book.CoherentRead(Recording(20), c);
+  book.Choose(TReceiverChoice::Classic);
+  EXPECT_EQ(book.ClassicTurn(state), TLoadOutcome::Accepted);
+  EXPECT_EQ(book.File(), c);
+  EXPECT_EQ(state.SampleCount, 2);
+  EXPECT_EQ(state.FileName, a);
+  EXPECT_EQ(state.LastDir, "/where/the/user/was");
   // Taken over, it is no newer than the coherent receiver's own.
   book.Choose(TReceiverChoice::Coherent);
   EXPECT_EQ(book.CoherentTurn(state), std::nullopt);
-  EXPECT_EQ(book.Coherent().Size(), 10u);
+  EXPECT_EQ(book.Coherent().Size(), 20u);
 
-  // A refused file is the coherent receiver's next read, given once.
+  // A file the classic loader refuses is the coherent receiver's next read,
+  // given once; the classic receiver keeps its recording.
   book.Choose(TReceiverChoice::Classic);
-  book.ClassicRefused("/r/c.wav");
-  EXPECT_EQ(book.File(), "/r/b.wav") << "a refusal leaves the classic recording";
+  EXPECT_EQ(book.OpenClassic(state, d), TLoadOutcome::Refused);
+  EXPECT_EQ(book.File(), c);
+  EXPECT_EQ(state.FileName, d) << "the state follows the choice";
   book.Choose(TReceiverChoice::Coherent);
-  EXPECT_EQ(book.CoherentTurn(state), "/r/c.wav");
+  EXPECT_EQ(book.CoherentTurn(state), d);
   EXPECT_EQ(book.CoherentTurn(state), std::nullopt);
-  EXPECT_EQ(book.File(), "/r/b.wav") << "until it is read";
-  book.CoherentRead(Recording(20), "/r/c.wav");
-  EXPECT_EQ(book.File(), "/r/c.wav");
+  EXPECT_EQ(book.File(), c) << "until it is read";
+  book.CoherentRead(Recording(30), d);
+  EXPECT_EQ(book.File(), d);
 
-  // An acceptance after a refusal forgets the refusal.
-  book.ClassicRefused("/r/d.wav");
-  book.ClassicAccepted("/r/e.wav");
+  // An acceptance after a refusal forgets the refusal, and is the newer.
+  EXPECT_EQ(book.OpenClassic(state, b), TLoadOutcome::Refused);
+  EXPECT_EQ(book.OpenClassic(state, a), TLoadOutcome::Accepted);
   EXPECT_EQ(book.CoherentTurn(state), std::nullopt);
-  EXPECT_EQ(book.File(), "/r/e.wav");
+  EXPECT_EQ(book.File(), a);
+  EXPECT_EQ(book.Coherent().Size(), 3u);
 
-  // The classic receiver refused the coherent one's file: not offered again.
-  book.CoherentRead(Recording(30), "/r/f.wav");
-  book.Choose(TReceiverChoice::Classic);
-  EXPECT_EQ(book.ClassicTurn(), "/r/f.wav");
-  EXPECT_EQ(book.File(), "/r/e.wav");
-  book.Choose(TReceiverChoice::Coherent);
+  // A file gone is an error, and nothing changes.
+  EXPECT_THROW(book.OpenClassic(state, (dir / "gone.wav").string()), EInOutError);
   EXPECT_EQ(book.CoherentTurn(state), std::nullopt);
-  EXPECT_EQ(book.File(), "/r/f.wav") << "the coherent receiver keeps its own";
-  EXPECT_EQ(book.Coherent().Size(), 30u);
+  EXPECT_EQ(book.File(), a);
+  fs::remove_all(dir);
 }
 
 }  // namespace
