@@ -300,27 +300,6 @@ void TfmMain::SetRunning(bool running) {
   ShowState();
 }
 
-bool TfmMain::CarrierTrackingOn() { return cbPLL->isChecked(); }
-
-void TfmMain::SetCarrierLamp(TColor colour) {
-  // Called at every strobe; the palette changes only when the lamp does.
-  if (colour == CarrierLamp_) return;
-  CarrierLamp_ = colour;
-  SetFontColour(Label8, colour);
-}
-
-void TfmMain::SetClockLamp(TColor colour) {
-  if (colour == ClockLamp_) return;
-  ClockLamp_ = colour;
-  SetFontColour(Label10, colour);
-}
-
-void TfmMain::ClearResult() { Memo1->clear(); }
-
-void TfmMain::AppendResultLine(const std::string& line) { Memo1->appendPlainText(QString::fromStdString(line)); }
-
-void TfmMain::SetProgress(int position) { ProgressBar1->setValue(position); }
-
 void TfmMain::ProcessMessages() {
   // What the engine drew for this block reaches the window here.
   Images_->ShowDuringRun();

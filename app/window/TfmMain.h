@@ -17,17 +17,16 @@
 #include <string>
 
 #include "TDialogs.h"
-#include "TMainLayout.h"
 #include "TRunImages.h"
+#include "TRunView.h"
 #include "TWindowSettings.h"
 #include "WindowFiles.h"
 #include "WindowTexts.h"
 #include "app/TMainState.h"
 #include "app/TReceiverRecordings.h"
 #include "app/TRunDisplays.h"
-#include "app/TRunHost.h"
 
-class TfmMain : public QWidget, public TRunHost, public TMainLayout {
+class TfmMain : public QWidget, public TRunView {
   Q_OBJECT
 
  public:
@@ -60,13 +59,9 @@ class TfmMain : public QWidget, public TRunHost, public TMainLayout {
   const coherent::TRecording& CoherentRecording() const noexcept { return Recordings_.Coherent(); }
   const TMainState& State() const noexcept { return State_; }
 
-  // What the run asks of the window.
-  bool CarrierTrackingOn() override;
-  void SetCarrierLamp(TColor colour) override;
-  void SetClockLamp(TColor colour) override;
-  void ClearResult() override;
-  void AppendResultLine(const std::string& line) override;
-  void SetProgress(int position) override;
+  // What the run asks of the window besides its controls (TRunView): each
+  // block shown and the messages processed, then whether the user has
+  // closed the window meanwhile.
   void ProcessMessages() override;
   bool StopRequested() override;
 
@@ -102,8 +97,6 @@ class TfmMain : public QWidget, public TRunHost, public TMainLayout {
   TReceiverRecordings Recordings_;        // the receiver chosen, each receiver's recording
   std::unique_ptr<TRunImages> Images_;    // the spectrum and the vector diagram
   std::unique_ptr<TRunDisplays> Displays_;  // from FormCreate on
-  TColor CarrierLamp_ = clGray;           // font colour shown by Label8
-  TColor ClockLamp_ = clGray;             // font colour shown by Label10
   bool Running_ = false;                  // a run is in progress
   bool CloseAfterRun_ = false;            // the user closed the window during a run
   bool Closed_ = false;                   // FormClose has run
