@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "NumberText.h"
 #include "OptionValue.h"
+#include "synth/NumberText.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <vector>
 
-#include "cli/gen/TNormalSource.h"
 #include "coherent/common/SpectralLine.h"
 #include "base/Pi.h"
+#include "synth/TNormalSource.h"
 
 namespace coherent {
 namespace {

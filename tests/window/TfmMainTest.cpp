@@ -39,9 +39,9 @@
 #include "KorvaneVersion.h"
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
-#include "cli/gen/PskGenerator.h"
-#include "cli/gen/WavFile.h"
 #include "fourier/Fourier.h"
+#include "synth/PskGenerator.h"
+#include "synth/WavFile.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "PskGenerator.h"
+#include "TPskSettings.h"
 #include "TNormalSource.h"
 #include "TRrcPulse.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "PskGenerator.h"
+#include "WavFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Where korvane-gen's samples go: one recording format. Samples arrive as
+// Where the generator's samples go: one recording format. Samples arrive as
 // interleaved frames in the generator's units (16-bit sample units: full
 // scale 32768); each format converts them its own way.
 

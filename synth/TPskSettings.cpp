@@ -1,27 +1,15 @@
-#include "PskGenerator.h"
+#include "TPskSettings.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
 #include "NumberText.h"
-#include "TPskSource.h"
 
 namespace {
 
 constexpr std::int64_t MaxTotalSamples = std::int64_t{1} << 48;  // far beyond any file format's reach
 constexpr double MaxClockOffsetPpm = 10000.0;
-constexpr std::size_t BlockSamples = 4096;  // samples made per call of the source
-
-template <typename T, typename Convert>
-void Drain(TPskSource& source, std::vector<T>& samples, std::string& digits, Convert convert) {
-  using TBlock = std::conditional_t<std::is_same_v<T, std::complex<float>>, std::complex<double>, double>;
-  std::vector<TBlock> block(BlockSamples);
-  samples.reserve(static_cast<std::size_t>(source.TotalSamples()));
-  while (const std::size_t n = source.Next(block, digits))
-    for (std::size_t i = 0; i < n; ++i) samples.push_back(convert(block[i]));
-}
 
 }  // namespace
 
@@ -70,32 +58,4 @@ void CheckPskSettings(const TPskSettings& s) {
 
 std::int64_t TotalSampleCount(const TPskSettings& s) {
   return std::llround(s.LeadingSilence * s.SampleRate) + s.SampleCount + std::llround(s.TrailingSilence * s.SampleRate);
-}
-
-std::int16_t RoundToPcm16(double v) {
-  const double r = std::nearbyint(v);  // default rounding mode: ties to even
-  if (r >= 32767.0) return 32767;
-  if (r <= -32768.0) return -32768;
-  return static_cast<std::int16_t>(r);
-}
-
-TPskSignal GeneratePsk(const TPskSettings& s) {
-  if (s.Iq) throw std::invalid_argument("a 16-bit recording is real; complex output needs GeneratePskWave");
-  TPskSource source(s);
-  TPskSignal out;
-  Drain(source, out.Samples, out.Digits, RoundToPcm16);
-  return out;
-}
-
-TPskWave GeneratePskWave(const TPskSettings& s) {
-  TPskSource source(s);
-  TPskWave out;
-  if (s.Iq)
-    Drain(source, out.Complex, out.Digits, [](std::complex<double> z) { return std::complex<float>(z); });
-  else
-    Drain(source, out.Real, out.Digits, [](double v) { return static_cast<float>(v); });
-  out.SymbolCentres.reserve(out.Digits.size());
-  for (std::int64_t k = 0; k < source.SymbolCount(); ++k) out.SymbolCentres.push_back(source.SymbolCentre(k));
-  out.NoiseSigma = source.NoiseSigma();
-  return out;
 }

@@ -1,5 +1,6 @@
 #include "WavFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -64,4 +65,11 @@ void WriteWav(const std::string& path, const std::vector<std::int16_t>& samples)
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   if (!written || std::fclose(file.release()) != 0)
     throw std::runtime_error("cannot write '" + path + "'");
+}
+
+std::int16_t RoundToPcm16(double v) {
+  const double r = std::nearbyint(v);  // default rounding mode: ties to even
+  if (r >= 32767.0) return 32767;
+  if (r <= -32768.0) return -32768;
+  return static_cast<std::int16_t>(r);
 }

@@ -1,6 +1,5 @@
 #include "TCanonicalWavSink.h"
 
-#include "PskGenerator.h"
 #include "WavFile.h"
 
 TCanonicalWavSink::TCanonicalWavSink(TOutputFile& out, std::uint64_t sampleCount) : Out_(out) {

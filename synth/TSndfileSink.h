@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GenJob.h"
+#include "TGenJob.h"
 #include "TOutputFile.h"
 #include "TSampleSink.h"
 

@@ -11,6 +11,9 @@
 
 inline constexpr std::size_t WavHeaderBytes = 44;
 
+// Rounds to the nearest integer (ties to even) and clips to -32768..32767.
+std::int16_t RoundToPcm16(double v);
+
 // The header for sampleCount samples: "RIFF", 36 + 2n, "WAVE", "fmt ", 16,
 // tag 1, 1 channel, 8000 Hz, 16000 bytes/s, align 2, 16 bits, "data", 2n.
 // Throws std::invalid_argument when 2n + 36 does not fit in 32 bits.
