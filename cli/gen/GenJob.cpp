@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "OptionValue.h"
+#include "cli/options/OptionValue.h"
 #include "synth/NumberText.h"
 
 namespace {

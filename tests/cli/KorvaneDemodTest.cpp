@@ -141,10 +141,10 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
   const std::string iq = Path("iq.cf32");
   std::ofstream(iq, std::ios::binary) << std::string(64, '\0');
   const Case cases[] = {
-      {{"--freq", "1,5", a}, 1, p + a + ": '1,5' is not a valid floating point value (--freq takes"},
-      {{"--band", "", a}, 1, p + a + ": '' is not a valid floating point value (--band takes"},
+      {{"--freq", "1,5", a}, 1, p + "--freq 1,5: not allowed; give the carrier frequency in Hz, a number with a point"},
+      {{"--band", "", a}, 1, p + "--band \"\": not allowed; give the receive filter bandwidth in Hz"},
       {{"--band", "0", a}, 1, p + a + ": Invalid floating point operation\n"},
-      {{"--mod", "3", a}, 1, p + "--mod takes the number of phases, exactly 2, 4 or 8; got '3'\n"},
+      {{"--mod", "3", a}, 1, p + "--mod 3: not allowed; give 2, 4 or 8\n"},
       {{stereo}, 2,
        p + stereo + ": " + refused + " (this file: stereo, 8000 Hz, 16-bit)\n" + p + stereo +
            ": --resample reads it as WAV, stereo, 8000 Hz, 16-bit.\n"},
@@ -157,7 +157,7 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{dir}, 2, p + dir + ": I/O error 21 (Is a directory)\n"},
       {{loop}, 2, p + loop + ": I/O error 40 (Too many levels of symbolic links)\n"},
       {{a, missing}, 2, p + missing + ": File not found\n"},  // the worst status of several files
-      {{"--freq", "x", a, missing}, 2, p + a + ": 'x' is not a valid floating point value"},
+      {{"--freq", "x", a, missing}, 1, p + "--freq x: not allowed; give the carrier frequency in Hz"},
       {{"--symbols", Path("s.csv"), a, a}, 1, p + "--symbols takes a single input file"},
       {{"--reference", "/dev/zero", a}, 2, p + "/dev/zero: 0x00 at offset 0: transmitted digits are 0..1"},
       {{"--reference", dir, a}, 2, p + dir + ": Is a directory\n"},
@@ -168,8 +168,8 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{"--resample", Path("a.txt")}, 2, p + Path("a.txt") + ": unsupported format (Format not recognised)\n"},
       {{"--resample", missing}, 2, p + missing + ": not found\n"},
       {{"--channel", "1", a}, 1, p + "--channel chooses the channel --resample reads; give --resample too\n"},
-      {{"--resample", "--channel", "0", a}, 1, p + "--channel takes a channel number, 1 or more; got '0'\n"},
-      {{"--resample", "--sample-rate", "fast", a}, 1, p + "--sample-rate takes a rate in Hz, a number above 0"},
+      {{"--resample", "--channel", "0", a}, 1, p + "--channel 0: not allowed; give a channel number, 1 or more\n"},
+      {{"--resample", "--sample-rate", "fast", a}, 1, p + "--sample-rate fast: not allowed; give a rate from 4000 Hz"},
       {{"--iq", "--resample", stereo}, 1, p + "--iq reads I/Q recordings, which need the coherent receiver"},
   };
   for (const Case& c : cases) {

@@ -230,7 +230,7 @@ TEST_F(KorvaneGenProgram, EveryFormatHoldsTheSignal) {
 TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
   struct Case {
     std::vector<std::string> Args;  // -o OUT.wav follows unless the case names its own
-    std::string Message;            // the whole of stderr, less "korvane-gen: " and the newline
+    std::string Message;            // the first line of stderr, less "korvane-gen: " and the newline
   };
   const Case cases[] = {
       {{"--samples", "-5"}, "--samples -5: not allowed; give a whole number from 0 to 281474976710656"},
@@ -288,7 +288,8 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
     SCOPED_TRACE(shown);
     const TGenResult r = RunGen(args);
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, "korvane-gen: " + c.Message + "\n");
+    // The same two lines as korvane-demod's: what is wrong, and where to look.
+    EXPECT_EQ(r.Err, "korvane-gen: " + c.Message + "\nRun 'korvane-gen --help' to see what each option takes.\n");
     EXPECT_EQ(r.Out, "");
     EXPECT_TRUE(DirListing().empty());
   }
