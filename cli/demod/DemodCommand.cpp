@@ -26,7 +26,10 @@ constexpr const char* Footer =
     "A reference file holds the digits 0..M-1 as text, optionally followed by blanks and\n"
     "line ends. Give one --reference for all files, or one per file, in the files' order; a\n"
     "reference is read once however many files it scores, so it may be a pipe too.\n"
-    "--symbols writes one CSV row per decided symbol and takes a single input file.\n"
+    "--symbols writes one CSV row per decided symbol and takes a single input file. A link is\n"
+    "written through to its target, a device or FIFO directly; a regular file is written under a\n"
+    "hidden name beside it and renamed onto it at the end (removed if the run fails or is stopped\n"
+    "by Ctrl-C or SIGTERM). With --symbols - standard output holds the CSV alone.\n"
     "--json prints one JSON object per file, one per line, instead of the digit lines.\n"
     "\n"
     "--resample reads any recording the recording reader takes: WAV of any rate (4000 to\n"
@@ -86,8 +89,8 @@ void AddOptions(CLI::App& app, TDemodOptionTexts& t) {
   text("--skip", "N", t.Skip, "Decided symbols left out of the score at the start: a whole number, 0 or more")
       ->default_str(std::to_string(TScoreSettings{}.SkipSymbols));
   text("--symbols", "FILE", t.Symbols,
-       "Write every decided symbol as a CSV row to FILE (replaced only when the run succeeds); "
-       "takes a single input file");
+       "Write every decided symbol as a CSV row to FILE (replaced only when the run succeeds), - for "
+       "standard output (then without the digit line); takes a single input file");
   app.add_flag("--json", t.Json, "Print one JSON object per file instead of the digits");
   text("-j,--jobs", "N", t.Jobs, "Files worked on at once: a whole number, 1 or more (default: one per core)");
   app.add_flag("--resample", t.Resample,

@@ -235,6 +235,35 @@ TEST_F(KorvaneDemod, SymbolLogHasOneRowPerDigit) {
   }
 }
 
+// The symbol log goes where its name leads: - is standard output (the CSV
+// alone, its digit column the digits), /dev/stdout the descriptor itself (the
+// CSV, then the digit line as always), a link its target.
+TEST_F(KorvaneDemod, SymbolLogGoesWhereItsNameLeads) {
+  const std::string a = Path("a.wav");
+  ASSERT_EQ(Run(KORVANE_DEMOD_PATH, {"--symbols", Path("s.csv"), a}).Status, 0);
+  const std::string csv = ReadAll(Path("s.csv")), digits = EngineDigits(a, false) + "\n";
+  fs::remove(Path("target.csv"));
+  fs::remove(Path("link.csv"));
+  fs::create_symlink("target.csv", Path("link.csv"));
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Out;
+  };
+  const Case cases[] = {
+      {{"--symbols", "-", a}, csv},
+      {{"--symbols", "/dev/stdout", a}, csv + digits},
+      {{"--symbols", Path("link.csv"), a}, digits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(r.Out == c.Out) << r.Out.substr(0, 200);
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
+  EXPECT_TRUE(ReadAll(Path("target.csv")) == csv);
+}
+
 TEST_F(KorvaneDemod, ReadsStandardInputPipesAndFifosToTheirEnd) {
   const std::string a = Quote(Path("a.wav")), demod = Quote(KORVANE_DEMOD_PATH), fifo = Path("fifo");
   const std::string digits = EngineDigits(Path("a.wav"), false) + "\n";
