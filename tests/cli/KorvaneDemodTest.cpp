@@ -7,7 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -262,6 +266,56 @@ TEST_F(KorvaneDemod, SymbolLogGoesWhereItsNameLeads) {
   }
   EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
   EXPECT_TRUE(ReadAll(Path("target.csv")) == csv);
+}
+
+// --format names what the input is, so raw I/Q can come from standard input
+// and a file is read as what the user says it is, whatever its name.
+TEST_F(KorvaneDemod, FormatNamesTheInputsType) {
+  const std::string demod = Quote(KORVANE_DEMOD_PATH), cf32 = Path("sdr.cf32"), cs8 = Path("sdr.cs8");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--mod", "4", "--iq", "--pulse", "rrc", "--freq", "2500", "--rate", "2400",
+                                   "--sample-rate", "48000", "--seconds", "2", "--esn0", "30", "--seed", "5", "-o",
+                                   cf32, "--digits", Path("sdr.txt")})
+                .Status,
+            0);
+  {  // the same I/Q as signed 8-bit pairs, full scale 127
+    const std::string floats = ReadAll(cf32);
+    std::string bytes(floats.size() / 4, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      float v;
+      std::memcpy(&v, floats.data() + 4 * i, 4);
+      bytes[i] = static_cast<char>(static_cast<std::int8_t>(std::lround(std::clamp(v * 127.0f, -127.0f, 127.0f))));
+    }
+    std::ofstream(cs8, std::ios::binary) << bytes;
+  }
+  fs::copy_file(Path("a.wav"), Path("wav.cf32"), fs::copy_options::overwrite_existing);
+  const std::string iqDigits = Run(KORVANE_DEMOD_PATH, {"--auto", "--sample-rate", "48000", cf32}).Out;
+  const std::string wavDigits = Run(KORVANE_DEMOD_PATH, {"--auto", Path("a.wav")}).Out;
+  ASSERT_GT(iqDigits.size(), 1000u);
+  struct Case {
+    std::string Command;
+    int Status;
+    std::string Out, Err;  // Err: within stderr
+  };
+  const Case cases[] = {
+      {demod + " --auto --format cf32 --sample-rate 48000 - <" + Quote(cf32), 0, iqDigits, ""},
+      {"cat " + Quote(cf32) + " | " + demod + " --auto --format cf32 --sample-rate 48000 -", 0, iqDigits, ""},
+      {demod + " --auto --format cs8 --sample-rate 48000 --reference " + Quote(Path("sdr.txt")) + " - <" + Quote(cs8), 0,
+       "", "SER 0 ("},
+      {demod + " --auto --format wav " + Quote(Path("wav.cf32")), 0, wavDigits, ""},
+      {demod + " --auto --format flac " + Quote(Path("a.wav")), 2, "",
+       "korvane-demod: " + Path("a.wav") + ": not flac as --format says: WAV, mono, 8000 Hz, 16-bit\n"},
+      // Without --format a pipe has no name to tell raw I/Q by.
+      {"cat " + Quote(cf32) + " | " + demod + " --auto --sample-rate 48000 -", 2, "", "unsupported format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const TProcessResult r = Shell(c.Command);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    if (!c.Out.empty()) {
+      EXPECT_TRUE(r.Out == c.Out);
+    }
+    EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+  }
 }
 
 TEST_F(KorvaneDemod, ReadsStandardInputPipesAndFifosToTheirEnd) {
