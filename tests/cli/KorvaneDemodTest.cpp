@@ -318,6 +318,41 @@ TEST_F(KorvaneDemod, FormatNamesTheInputsType) {
   }
 }
 
+// A damaged file is a file error (2) whichever receiver reads it; a name
+// that would split a message line is shown quoted, each message on one line.
+TEST_F(KorvaneDemod, BadFilesExitTwoAndEveryMessageIsOneLine) {
+  const std::string nan = Path("nan.wav"), newline = Path("two\nlines.wav");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--seconds", "1", "--format", "float", "-o", nan}).Status, 0);
+  {
+    std::string bytes = ReadAll(nan);
+    const float notANumber = std::nanf("");
+    std::memcpy(&bytes[bytes.find("data") + 8 + 4 * 100], &notANumber, 4);
+    std::ofstream(nan, std::ios::binary) << bytes;
+  }
+  const std::string p = "korvane-demod: ";
+  std::string quoted = Path("two\\nlines.wav");  // as shown: in quotes, the line end written \n
+  quoted.insert(quoted.begin(), '"');
+  quoted += '"';
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Err;  // the whole of stderr
+  };
+  const Case cases[] = {
+      {{"--auto", nan}, 2, p + nan + ": damaged (samples that are not numbers)\n"},
+      {{"--resample", nan}, 2, p + nan + ": damaged (samples that are not numbers)\n"},
+      {{newline}, 2, p + quoted + ": File not found\n"},
+      {{"--auto", newline}, 2, p + quoted + ": not found\n"},
+      {{"--reference", newline, Path("a.wav")}, 2, p + quoted + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_EQ(r.Err, c.Err);
+  }
+}
+
 TEST_F(KorvaneDemod, ReadsStandardInputPipesAndFifosToTheirEnd) {
   const std::string a = Quote(Path("a.wav")), demod = Quote(KORVANE_DEMOD_PATH), fifo = Path("fifo");
   const std::string digits = EngineDigits(Path("a.wav"), false) + "\n";
