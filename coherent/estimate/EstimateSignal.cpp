@@ -16,6 +16,7 @@
 // that carrier.
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -129,6 +130,16 @@ void CheckInput(const TRecording& r, const THints& h) {
   if (h.Phases && *h.Phases != 2 && *h.Phases != 4 && *h.Phases != 8)
     throw std::invalid_argument("phases must be 2, 4 or 8");
   if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0)) throw std::invalid_argument("roll-off must be 0 to 1");
+}
+
+// What a recording of one value throughout is: silence when that value is
+// 0, a constant (DC) level otherwise; none when the samples differ. Exact,
+// where the spread in float would leave a constant level a little noise.
+std::optional<std::string> ConstantSeen(const TRecording& r) {
+  const auto same = [](const auto& v) { return std::all_of(v.begin(), v.end(), [&v](auto x) { return x == v.front(); }); };
+  if (r.Complex ? !same(r.Iq) : !same(r.Real)) return std::nullopt;
+  const bool zero = r.Complex ? r.Iq.front() == TSample{} : r.Real.front() == 0.0f;
+  return zero ? "silence" : "a constant level (DC), no signal";
 }
 
 // RMS about the mean; refuses samples that are not finite numbers (a NaN
@@ -376,12 +387,18 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
 
   const double fs = recording.SampleRate;
   const std::size_t n = recording.Size();
-  if (n > 0 && SpreadOf(recording) <= kSilenceRms) {
-    e.Seen = "silence";
+  // Length first: a single sample has no spread either, but it is no silence.
+  if (n < kMinSamples) {
+    e.Seen = n == 0 ? "an empty recording"
+                    : Printf("a recording too short to analyse (%zu sample%s)", n, n == 1 ? "" : "s");
     return e;
   }
-  if (n < kMinSamples) {
-    e.Seen = n == 0 ? "an empty recording" : Printf("a recording too short to analyse (%zu samples)", n);
+  if (const auto constant = ConstantSeen(recording)) {
+    e.Seen = *constant;
+    return e;
+  }
+  if (SpreadOf(recording) <= kSilenceRms) {
+    e.Seen = "silence";
     return e;
   }
 
