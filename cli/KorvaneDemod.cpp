@@ -13,11 +13,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "cli/demod/CoherentJob.h"
 #include "cli/demod/DemodCommand.h"
 #include "cli/demod/FileJobPool.h"
 #include "cli/demod/TDemodReport.h"
+#include "cli/demod/TKissFile.h"
 #include "cli/demod/TStdout.h"
 #include "fourier/Fourier.h"
 
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
   const TReportForm form =
       options.Json ? TReportForm::Json : options.Digits ? TReportForm::Digits : TReportForm::NoDigits;
   TDemodReport report(bar, out, options.Settings, form, files.size() > 1);
+  std::optional<TKissFile> kiss;
+  if (options.Settings.Frames && !options.Settings.Frames->KissPath.empty()) kiss.emplace(options.Settings.Frames->KissPath);
   RunFileJobs(
       files.size(), options.Jobs,
       [&](std::size_t i) {
@@ -52,7 +56,17 @@ int main(int argc, char** argv) {
         bar.Done(i);
         return outcome;
       },
-      [&](std::size_t i, TDemodOutcome& outcome) { return report.Add(files[i], outcome); });
+      [&](std::size_t i, TDemodOutcome& outcome) {
+        if (kiss && outcome.Frames) kiss->Add(*outcome.Frames);
+        return report.Add(files[i], outcome);
+      });
   bar.Clear();
-  return FinishStdout(out, DemodProgram, report.Status());
+  int status = report.Status();
+  if (kiss && status == ExitOk) {
+    if (const std::string error = kiss->Write(); !error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", DemodProgram, error.c_str());
+      status = ExitFileError;
+    }
+  }
+  return FinishStdout(out, DemodProgram, status);
 }

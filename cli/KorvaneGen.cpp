@@ -8,8 +8,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "KorvaneVersion.h"
+#include "cli/gen/FrameGenOptions.h"
 #include "cli/gen/GenJob.h"
 #include "cli/options/OptionValue.h"
 #include "synth/GenRun.h"
@@ -97,10 +99,13 @@ int main(int argc, char** argv) {
   app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw float32 pairs in a .cf32 file");
   text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
   text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
+  TFrameGenTexts framed;
+  AddFrameGenOptions(app, framed);
   TGenJob job;
   try {
     app.parse(argc, argv);
     job = MakeGenJob(t);
+    ApplyFrameGenOptions(framed, t, job);
   } catch (const CLI::CallForVersion& e) {
     return PrintOut(std::string(e.what()) + "\n");
   } catch (const CLI::Success&) {
@@ -111,6 +116,9 @@ int main(int argc, char** argv) {
   } catch (const std::invalid_argument& e) {
     std::cerr << UsageErrorText("korvane-gen", e.what());
     return 1;
+  } catch (const std::system_error& e) {  // a file the options name cannot be read
+    std::cerr << "korvane-gen: " << e.what() << '\n';
+    return 2;
   }
   try {
     RunGenJob(job);

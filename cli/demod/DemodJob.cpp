@@ -163,6 +163,8 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
     if (progress && blocks > 0)
       onBlock = [&progress, blocks](std::int32_t done) { progress(static_cast<double>(done) / blocks); };
     TCliHost host(settings.Tracking, std::move(onBlock), csv.get());
+    std::vector<std::int64_t> symbolSamples;  // each decided symbol's sample, for the frames' times
+    if (settings.Frames) host.KeepSamplePositions(&symbolSamples);
 
     out.Run = RunDemodulation(state, settings.Fields, host, nullptr);
     for (std::size_t i = 0; i < host.Memo().size(); ++i) out.ResultLine += (i ? "\n" : "") + host.Memo()[i];
@@ -171,6 +173,9 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       subject = settings.Reference->Path();
       out.Score = ScoreDigits(out.Run.Text, reference, score);
     }
+    if (settings.Frames)
+      out.Frames = FindFrames(out.Run.Text, symbolSamples, state.SampleRate, PhasesOf(settings.Fields.ModulIndex),
+                              *settings.Frames);
     if (csv) {
       subject = settings.SymbolsPath;
       try {

@@ -14,4 +14,5 @@ void TCliHost::ProcessMessages() {
 
 void TCliHost::OnStrobe(const TStrobeEvent& event) {
   if (Csv_) Csv_->Write(event);
+  if (Positions_) Positions_->push_back(event.SamplePos);
 }

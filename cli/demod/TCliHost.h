@@ -26,6 +26,9 @@ class TCliHost : public TRunHost {
   void ProcessMessages() override;
   void OnStrobe(const TStrobeEvent& event) override;
 
+  // From now on, appends every decided symbol's sample index to positions.
+  void KeepSamplePositions(std::vector<std::int64_t>* positions) noexcept { Positions_ = positions; }
+
   // The memo's lines after the run (one line after a completed run).
   const std::vector<std::string>& Memo() const noexcept { return Memo_; }
 
@@ -33,6 +36,7 @@ class TCliHost : public TRunHost {
   bool Tracking_;                              // carrier tracking switched on
   std::function<void(std::int32_t)> OnBlock_;  // progress report, per block
   TSymbolCsv* Csv_;                            // symbol log, or null
+  std::vector<std::int64_t>* Positions_ = nullptr;  // each symbol's sample index, or null
   std::int32_t Blocks_ = 0;                    // blocks processed so far
   std::vector<std::string> Memo_;              // the result memo's lines
 };
