@@ -55,19 +55,24 @@ void TfmMain::ConnectHandlers() {
   connect(btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
   const std::pair<QAction*, void (TfmMain::*)()> items[] = {
       {miOpen, &TfmMain::btFileOpenClick},       {miSaveResult, &TfmMain::miSaveResultClick},
-      {miSaveImages, &TfmMain::miSaveImagesClick}, {miEstimate, &TfmMain::miEstimateClick},
+      {miSaveImages, &TfmMain::miSaveImagesClick}, {miSaveFrames, &TfmMain::miSaveFramesClick},
+      {miEstimate, &TfmMain::miEstimateClick},
       {miAbout, &TfmMain::miAboutClick}};
   for (const auto& [item, handler] : items)
     connect(item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
   connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miClassic, &QAction::triggered, this, [this] { SetReceiver(TReceiverChoice::Classic); });
   connect(miCoherent, &QAction::triggered, this, [this] { SetReceiver(TReceiverChoice::Coherent); });
+  const QList<QAction*> framings = grFrames->actions();
+  for (qsizetype i = 0; i < framings.size(); ++i)
+    connect(framings[i], &QAction::triggered, this, [this, i] { SetFraming(static_cast<TFramingChoice>(i)); });
 }
 
 void TfmMain::RestoreSettings() {
   // Nothing stored: everything stays as FormCreate left it.
   if (const std::optional<std::string> folder = Settings_.LastFolder()) State_.LastDir = *folder;
   if (Settings_.Receiver() == TReceiverChoice::Coherent) SetReceiver(TReceiverChoice::Coherent);
+  if (const std::optional<TFramingChoice> framing = Settings_.Framing()) SetFraming(*framing);
 }
 
 template <class Body>
@@ -201,6 +206,19 @@ void TfmMain::SetReceiver(TReceiverChoice receiver) {
   ShowState();
 }
 
+void TfmMain::SetFraming(TFramingChoice framing) {
+  if (Running_ || Closed_) return;
+  Framing_ = framing;
+  grFrames->actions()[static_cast<qsizetype>(framing)]->setChecked(true);
+  Settings_.SetFraming(framing);
+}
+
+void TfmMain::ShowFrames(const std::string& digits, int phases) {
+  TRunFrames found = FrameRunDigits(Framing_, digits, phases);
+  Frames_ = std::move(found.Frames);
+  if (!found.MemoLine.empty()) AppendResultLine(found.MemoLine);
+}
+
 void TfmMain::TakeClassicRecording() {
   try {
     if (Recordings_.ClassicTurn(State_) == TLoadOutcome::Refused) Dialogs_->ShowMessage(RefusalText);
@@ -223,7 +241,9 @@ void TfmMain::ShowState() {
   miOpen->setEnabled(idle);
   miSaveResult->setEnabled(idle && !Memo1->document()->isEmpty());
   miSaveImages->setEnabled(idle);
+  miSaveFrames->setEnabled(idle && !Frames_.empty());
   grReceiver->setEnabled(idle);
+  grFrames->setEnabled(idle);
   miEstimate->setEnabled(idle && Recordings_.Ready());
 }
 
@@ -240,6 +260,11 @@ void TfmMain::miSaveImagesClick() {
   Guarded([this] {
     SaveImages(*Dialogs_, SaveProposal(State_.LastDir, Recordings_.File(), ".png"), imSpec->Image(), imVec->Image());
   });
+}
+
+void TfmMain::miSaveFramesClick() {
+  if (Running_ || Frames_.empty()) return;
+  Guarded([this] { SaveFramesFile(*Dialogs_, SaveProposal(State_.LastDir, Recordings_.File(), ".kiss"), KissBytes(Frames_)); });
 }
 
 void TfmMain::miEstimateClick() {
@@ -277,11 +302,16 @@ void TfmMain::btStartClick() {
   fields.ModulIndex = cbModul->currentIndex();
   // After the last block the vector diagram has been cleared; after an
   // error what was drawn up to the fault stays.
-  Busy([&] { RunDemodulation(State_, fields, *this, Displays_.get()); });
+  Frames_.clear();
+  Busy([&] {
+    const TRunResult result = RunDemodulation(State_, fields, *this, Displays_.get());
+    if (!CloseAfterRun_) ShowFrames(result.Text, 2 << fields.ModulIndex);
+  });
 }
 
 void TfmMain::btStartCoherent() {
   if (!Recordings_.Ready()) return;
+  Frames_.clear();
   Busy([this] {
     // The fields are nominal values: the receiver refines the carrier and
     // the symbol rate around them, and finds the pulse itself.
@@ -292,6 +322,8 @@ void TfmMain::btStartCoherent() {
     const TCoherentRunOutcome outcome = RunCoherent(Recordings_.Coherent(), hints, *this, *Displays_);
     if (!outcome.Stopped && !outcome.Result.Estimate.Found)
       Dialogs_->ShowMessage(std::string(NoSignalText) + " (" + outcome.Result.Estimate.Seen + ")");
+    if (!outcome.Stopped && outcome.Result.Estimate.Found)
+      ShowFrames(outcome.Result.Digits, outcome.Result.Estimate.Params.Phases);
   });
 }
 

@@ -14,8 +14,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "RunFrames.h"
 #include "TDialogs.h"
 #include "TRunImages.h"
 #include "TRunView.h"
@@ -42,11 +45,15 @@ class TfmMain : public QWidget, public TRunView {
   void btStartClick();
   void miSaveResultClick();
   void miSaveImagesClick();
+  void miSaveFramesClick();
   void miEstimateClick();
   void miAboutClick();
   // The menu "Приёмник": the receiver the open and start handlers use.
   void SetReceiver(TReceiverChoice receiver);
   TReceiverChoice Receiver() const noexcept { return Recordings_.Receiver(); }
+  // The menu "Сигнал → Кадры": what a run's digits are read as afterwards.
+  void SetFraming(TFramingChoice framing);
+  TFramingChoice Framing() const noexcept { return Framing_; }
   // Loads path as the open dialog's choice would (a relative path from the
   // working folder): the program's file argument and a dropped file. Not
   // during a run.
@@ -80,6 +87,8 @@ class TfmMain : public QWidget, public TRunView {
   // when that is newer and its loader accepts it.
   void TakeClassicRecording();
   void btStartCoherent();
+  // After a run: the framing's memo line, and its frames kept for saving.
+  void ShowFrames(const std::string& digits, int phases);
   // Runs a handler's body; an error ends it with a message box.
   template <class Body>
   void Guarded(Body&& body);
@@ -100,4 +109,6 @@ class TfmMain : public QWidget, public TRunView {
   bool Running_ = false;                  // a run is in progress
   bool CloseAfterRun_ = false;            // the user closed the window during a run
   bool Closed_ = false;                   // FormClose has run
+  TFramingChoice Framing_ = TFramingChoice::None;         // what a run's digits are read as
+  std::vector<std::vector<std::uint8_t>> Frames_;         // the last run's frames (HDLC, AX.25)
 };
