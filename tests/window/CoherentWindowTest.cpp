@@ -321,6 +321,40 @@ TEST_F(WindowTest, ACoherentRunPutsTheReceiversDigitsIntoTheMemo) {
   }
 }
 
+// I/Q tells a carrier below the centre from one above it: the spectrum
+// runs from -fs/2 to +fs/2, the marker at the signed carrier and the
+// signal's peak beside it.
+TEST_F(WindowTest, TheSpectrumOfIqShowsNegativeFrequencies) {
+  for (const double carrier : {-6000.0, 6000.0}) {
+    SCOPED_TRACE(carrier);
+    Reopen();
+    Form->SetReceiver(TReceiverChoice::Coherent);
+    Dialogs->TextAnswers.push_back("48000");
+    Load(WriteGen("iq.cf32", Iq(Signal(48000, 2, carrier, 2400, 1.0), TGenFormat::Cf32)));
+    ASSERT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages.front();
+    Form->edFreq->setText(QString::number(carrier));
+    Form->edRate->setText(QStringLiteral("2400"));
+    Form->btStartClick();
+    ASSERT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages.front();
+    const QImage& spectrum = Form->imSpec->Image();
+    const int marker = IqMarkerX(carrier, 48000.0, spectrum.width());
+    EXPECT_EQ(marker, carrier < 0 ? 150 : 250);
+    for (int y = 0; y < spectrum.height(); ++y) ASSERT_EQ(spectrum.pixel(marker, y), ToRgb32(clRed)) << y;
+    // The curve's highest point (its smallest row) lies within the signal's
+    // band around the marker, on the same side of the middle.
+    int top = spectrum.height();
+    int topX = -1;
+    for (int x = 0; x < spectrum.width(); ++x)
+      for (int y = 0; y < top; ++y)
+        if (spectrum.pixel(x, y) == ToRgb32(clYellow)) {
+          top = y;
+          topX = x;
+          break;
+        }
+    EXPECT_LT(std::abs(topX - marker), 25) << "2400 Bd spans about 20 columns each side";
+  }
+}
+
 TEST_F(WindowTest, ACoherentRunShowsFieldErrorsAndNoSignal) {
   struct Case {
     const char* Freq;
