@@ -16,7 +16,6 @@
 #include <QTextBlock>
 #include <clocale>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -29,6 +28,7 @@
 #include "SaveShown.h"
 #include "TCoherentRun.h"
 #include "TQtDialogs.h"
+#include "WindowErrorText.h"
 #include "app/FloatText.h"
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
@@ -77,10 +77,8 @@ void TfmMain::Guarded(Body&& body) {
   // throws. The handler ends at the failing step; the window stays usable.
   try {
     body();
-  } catch (const std::bad_alloc&) {
-    Dialogs_->ShowMessage("Out of memory");
   } catch (const std::exception& error) {
-    Dialogs_->ShowMessage(error.what());
+    Dialogs_->ShowMessage(ErrorText(error));
   }
 }
 
@@ -252,13 +250,19 @@ void TfmMain::miEstimateClick() {
     const std::optional<coherent::TEstimate> estimate = EstimateInBackground(recording, *this);
     if (!estimate) return;
     if (!estimate->Found) {
-      Dialogs_->ShowMessage(std::string(NoSignalText) + " (" + estimate->Seen + ")");
+      Dialogs_->ShowMessage(NoSignalText(estimate->Seen));
       return;
     }
     edFreq->setText(QString::fromStdString(CarrierField(estimate->Params.CarrierHz)));
     edRate->setText(QString::fromStdString(RateField(estimate->Params.SymbolRate)));
     cbModul->setCurrentIndex(ModulIndexOfPhases(estimate->Params.Phases));
     AppendResultLine(EstimateLine(*estimate));
+    if (Receiver() != TReceiverChoice::Classic) return;
+    // The band and the carrier loop are the classic receiver's alone.
+    const TClassicFit fit = FitClassic(estimate->Params.CarrierHz, estimate->Params.SymbolRate, recording.SampleRate);
+    edBand->setText(QString::fromStdString(FieldNumber(fit.BandHz, 0)));
+    cbPLL->setChecked(fit.Tracking);
+    AppendResultLine(ClassicFitLine(fit, recording.SampleRate));
   });
 }
 
@@ -291,7 +295,7 @@ void TfmMain::btStartCoherent() {
     hints.Phases = 2 << cbModul->currentIndex();
     const TCoherentRunOutcome outcome = RunCoherent(Recordings_.Coherent(), hints, *this, *Displays_);
     if (!outcome.Stopped && !outcome.Result.Estimate.Found)
-      Dialogs_->ShowMessage(std::string(NoSignalText) + " (" + outcome.Result.Estimate.Seen + ")");
+      Dialogs_->ShowMessage(NoSignalText(outcome.Result.Estimate.Seen));
   });
 }
 
