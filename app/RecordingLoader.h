@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TMainState.h"
+#include "dsp/ClassicRecording.h"
 
 // Shown when a file's header does not describe mono 16-bit PCM at 8000 Hz.
 extern const char* const RefusalText;  // "Входной файл должен быть в формате:\n\r - моно, 8000 Гц, 16-бит"
@@ -41,11 +42,6 @@ enum class TLoadOutcome { Accepted, Refused };
 enum class TStreams {
   Refuse,  // ENotRegularFile: the window, which must never wait on a pipe
   Read,    // read it as a stream to its end: the command line's pipes and FIFOs
-};
-
-struct TRecording {
-  TSampleVector Samples;
-  std::int32_t SampleCount = 0;
 };
 
 // The start of a file as the loader found it, for telling a user what a

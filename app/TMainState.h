@@ -5,13 +5,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "TDefaultInitAllocator.h"
-
-// A recording's samples; growing the array leaves the new samples
-// uninitialised for the loader to read over.
-using TSampleVector = std::vector<std::int16_t, TDefaultInitAllocator<std::int16_t>>;
+#include "dsp/ClassicRecording.h"
 
 struct TMainState {
   std::int32_t SampleRate = 0;        // Hz; 8000 once a recording has been accepted

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TAudioReader.h"
-#include "coherent/PageAdvice.h"
+#include "base/PageAdvice.h"
 
 // Reads every remaining sample into samples: room for all of them reserved
 // once when the file says how long it is (grown as needed when it does not:
@@ -24,7 +24,7 @@ inline void ReadAll(TAudioReader& reader, std::vector<T, Alloc>& samples) {
   samples.clear();
   if (known) {
     samples.reserve(limit);
-    coherent::PrefaultCapacity(samples);
+    PrefaultCapacity(samples);
   }
   std::array<T, kBlock> block;
   while (samples.size() < limit) {

@@ -5,9 +5,7 @@
 #include <optional>
 #include <string>
 
-// The sample rates the receivers take, Hz.
-inline constexpr double MinSampleRate = 4000.0;
-inline constexpr double MaxSampleRate = 192000.0;
+#include "base/SampleRates.h"
 
 struct TReadOptions {
   // 1-based channel to read (1 = left); 0: a mono file's one channel, a

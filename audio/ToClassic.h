@@ -12,7 +12,7 @@
 #include <string>
 
 #include "TAudioReader.h"
-#include "app/RecordingLoader.h"
+#include "dsp/ClassicRecording.h"
 
 inline constexpr double ClassicSampleRate = 8000.0;  // Hz
 

@@ -11,8 +11,8 @@
 
 #include "KorvaneVersion.h"
 #include "cli/gen/GenJob.h"
-#include "cli/gen/GenRun.h"
-#include "cli/gen/TOutputFile.h"
+#include "synth/GenRun.h"
+#include "synth/TOutputFile.h"
 
 namespace {
 

@@ -9,27 +9,9 @@
 //                                  phase over the whole file, decisions
 //   Receive          both, for callers that start from a recording
 
-#include <functional>
-
 #include "coherent/CoherentTypes.h"
 
 namespace coherent {
-
-// The signal brought to complex baseband: Samples[n] is the input around
-// CenterHz, shifted to 0 Hz, low-pass filtered and decimated to SampleRate.
-// Input sample position of baseband sample n: n * InputRate / SampleRate + DelayInput.
-struct TBaseband {
-  std::vector<TSample> Samples;
-  double SampleRate = 0.0;          // Hz of Samples
-  double InputRate = 0.0;           // Hz of the recording
-  double CenterHz = 0.0;            // input frequency that sits at 0 Hz
-  double DelayInput = 0.0;          // filter delay, input samples
-};
-
-// Progress from 0 to 1; returning false asks the receiver to stop (it then
-// throws TStopped). May be empty.
-using TProgress = std::function<bool(double fraction)>;
-struct TStopped {};
 
 // First pass. Fills baseband (when not null) with the signal brought down
 // around the estimated carrier, for the second pass: its CenterHz lies

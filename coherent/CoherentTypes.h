@@ -10,6 +10,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,5 +93,21 @@ struct TCoherentResult {
   std::int64_t CarrierLocked = 0;   // symbols decided with the carrier lock flag set
   std::int64_t ClockLocked = 0;     // symbols decided with the clock lock flag set
 };
+
+// The signal brought to complex baseband: Samples[n] is the input around
+// CenterHz, shifted to 0 Hz, low-pass filtered and decimated to SampleRate.
+// Input sample position of baseband sample n: n * InputRate / SampleRate + DelayInput.
+struct TBaseband {
+  std::vector<TSample> Samples;
+  double SampleRate = 0.0;          // Hz of Samples
+  double InputRate = 0.0;           // Hz of the recording
+  double CenterHz = 0.0;            // input frequency that sits at 0 Hz
+  double DelayInput = 0.0;          // filter delay, input samples
+};
+
+// Progress from 0 to 1; returning false asks the receiver to stop (it then
+// throws TStopped). May be empty.
+using TProgress = std::function<bool(double fraction)>;
+struct TStopped {};
 
 }  // namespace coherent

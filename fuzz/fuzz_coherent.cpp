@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "cli/gen/PskGenerator.h"
 #include "coherent/CoherentReceiver.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "app/TDemodRun.h"
 #include "cli/demod/DemodJob.h"
 #include "cli/demod/TCliHost.h"
-#include "cli/gen/PskGenerator.h"
 #include "fourier/Fourier.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

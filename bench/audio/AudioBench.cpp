@@ -28,7 +28,7 @@
 #include "app/RecordingLoader.h"
 #include "audio/ToClassic.h"
 #include "audio/ToCoherent.h"
-#include "cli/gen/PskGenerator.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/gen/TPskSource.h"
+#include "synth/TPskSource.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <random>
 
-#include "coherent/BasebandConverter.h"
-#include "coherent/BasebandPlan.h"
+#include "coherent/estimate/BasebandConverter.h"
+#include "coherent/estimate/BasebandPlan.h"
 
 namespace coherent {
 namespace {

@@ -48,10 +48,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/gen/PskGenerator.h"
 #include "cli/score/SymbolScore.h"
 #include "coherent/CoherentReceiver.h"
 #include "coherent/SymbolErrorTheory.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

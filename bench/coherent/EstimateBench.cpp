@@ -14,8 +14,8 @@
 #include <map>
 #include <string>
 
-#include "cli/gen/PskGenerator.h"
 #include "coherent/CoherentReceiver.h"
+#include "synth/PskGenerator.h"
 
 namespace coherent {
 namespace {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "TfmMain.h"
-#include "cli/gen/GenJob.h"
-#include "cli/gen/GenRun.h"
+#include "synth/GenRun.h"
+#include "synth/TGenJob.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "NumberText.h"
 #include "OptionValue.h"
+#include "synth/NumberText.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
 
   if (o.SampleRate)
     s.SampleRate = static_cast<double>(
-        ParseWholeOption("--sample-rate", *o.SampleRate, 4000, 192000, "a whole number of hertz from 4000 to 192000"));
+        ParseWholeOption("--sample-rate", *o.SampleRate, static_cast<std::int64_t>(MinSampleRate),
+                         static_cast<std::int64_t>(MaxSampleRate), "a whole number of hertz from 4000 to 192000"));
   const double nyquist = s.SampleRate / 2;
   if (o.Mod) s.Phases = 2 << ParseWordOption("--mod", *o.Mod, {"2", "4", "8"}, "2, 4 or 8");
 

@@ -12,9 +12,9 @@
 
 #include "RecordingHost.h"
 #include "app/FloatText.h"
-#include "cli/gen/PskGenerator.h"
 #include "cli/score/SymbolScore.h"
 #include "dsp/EMathError.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "cli/gen/PskGenerator.h"
+#include "synth/PskGenerator.h"
 
 std::vector<float> TestSignal(std::size_t count) {
   TPskSettings settings;

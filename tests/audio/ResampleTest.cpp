@@ -8,11 +8,12 @@
 #include <numbers>
 
 #include "AudioTestFiles.h"
+#include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
 #include "audio/TResampler.h"
 #include "audio/ToClassic.h"
-#include "cli/gen/PskGenerator.h"
 #include "fourier/Fourier.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

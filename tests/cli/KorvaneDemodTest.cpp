@@ -17,8 +17,8 @@
 
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
-#include "cli/gen/PskGenerator.h"
 #include "fourier/Fourier.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "KorvaneVersion.h"
-#include "cli/gen/PskGenerator.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

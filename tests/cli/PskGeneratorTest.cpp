@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cli/gen/PskGenerator.h"
+#include "synth/PskGenerator.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/gen/PskGenerator.h"
-#include "cli/gen/TRrcPulse.h"
+#include "synth/PskGenerator.h"
+#include "synth/TRrcPulse.h"
 
 namespace {
 

@@ -5,14 +5,13 @@
 #include <numbers>
 #include <random>
 
-#include "coherent/BasebandCache.h"
-#include "coherent/BasebandConverter.h"
-#include "coherent/BasebandPlan.h"
+#include "coherent/estimate/BasebandCache.h"
+#include "coherent/estimate/BasebandConverter.h"
+#include "coherent/estimate/BasebandPlan.h"
+#include "base/Pi.h"
 
 namespace coherent {
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 TRecording Tone(double rate, bool complex, double hz, double amplitude, double phase, std::size_t n) {
   TRecording r;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "cli/score/SymbolScore.h"
-#include "coherent/BasebandConverter.h"
-#include "coherent/BasebandPlan.h"
+#include "coherent/estimate/BasebandConverter.h"
+#include "coherent/estimate/BasebandPlan.h"
 
 namespace coherent {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/gen/PskGenerator.h"
 #include "coherent/CoherentReceiver.h"
+#include "synth/PskGenerator.h"
 
 namespace coherent {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EstimateTestSignals.h"
-#include "coherent/BasebandPlan.h"
+#include "coherent/estimate/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
 
 namespace coherent {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "cli/gen/TNormalSource.h"
-#include "coherent/PulseFilter.h"
+#include "coherent/estimate/PulseFilter.h"
+#include "synth/TNormalSource.h"
 
 namespace coherent::test {
 

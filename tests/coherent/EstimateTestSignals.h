@@ -6,8 +6,8 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/gen/PskGenerator.h"
 #include "coherent/CoherentTypes.h"
+#include "synth/PskGenerator.h"
 
 namespace coherent::test {
 

@@ -1,4 +1,4 @@
-#include "coherent/FloorOf.h"
+#include "coherent/demodulate/FloorOf.h"
 
 #include <gtest/gtest.h>
 

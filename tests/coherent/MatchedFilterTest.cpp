@@ -1,4 +1,4 @@
-#include "coherent/MatchedFilter.h"
+#include "coherent/demodulate/MatchedFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "coherent/SignalActivity.h"
+#include "coherent/common/SignalActivity.h"
 
 namespace coherent {
 namespace {

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli/gen/GenRun.h"
-#include "cli/gen/PskGenerator.h"
-#include "cli/gen/WavFile.h"
 #include "fourier/Fourier.h"
+#include "synth/GenRun.h"
+#include "synth/PskGenerator.h"
+#include "synth/WavFile.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "TfmMain.h"
-#include "cli/gen/GenJob.h"
+#include "synth/TGenJob.h"
 
 class QLabel;
 
