@@ -26,7 +26,9 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
   std::string subject;  // the file a failure is about when not the recording
   try {
     // Every recording the reader takes, at its own rate, real or I/Q.
-    const coherent::TRecording recording = ReadCoherentRecording(path, settings.Read);
+    TAudioReader reader(path, settings.Read);
+    const coherent::TRecording recording = ReadCoherentRecording(reader);
+    if (const std::string note = reader.ShortfallNote(); !note.empty()) out.Warnings.push_back(note);
     out.SampleCount = static_cast<std::int32_t>(std::min<std::size_t>(recording.Size(), INT32_MAX));
     const auto sampleRate = static_cast<std::int32_t>(std::lround(recording.SampleRate));
 

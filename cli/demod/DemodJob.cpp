@@ -111,11 +111,15 @@ std::string OneLine(const std::string& text) {
 
 // The load handler's state changes for a recording the reader brought to the
 // classic form, as OpenRecording makes them for an accepted file; returns
-// the warning about clipped samples, if any.
-std::string TakeResampled(TMainState& state, const std::string& path, TClassicInput input) {
+// the warnings about a cut file and clipped samples, if any.
+std::vector<std::string> TakeResampled(TMainState& state, const std::string& path, TClassicInput input) {
   TakeRecording(state, path, input.Recording);
-  if (input.Clipped == 0) return {};
-  return std::to_string(input.Clipped) + " samples clipped to the 16-bit range while converting to 8000 Hz";
+  std::vector<std::string> warnings;
+  if (!input.Shortfall.empty()) warnings.push_back(input.Shortfall);
+  if (input.Clipped != 0)
+    warnings.push_back(std::to_string(input.Clipped) +
+                       " samples clipped to the 16-bit range while converting to 8000 Hz");
+  return warnings;
 }
 
 }  // namespace
@@ -127,9 +131,9 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
   std::string subject;
   try {
     TMainState state;
-    std::string clipped;
+    std::vector<std::string> readerWarnings;
     if (settings.Resample) {
-      clipped = TakeResampled(state, path, ReadClassicRecording(path, settings.Read));
+      readerWarnings = TakeResampled(state, path, ReadClassicRecording(path, settings.Read));
     } else {
       const TInputLoad load = LoadInput(state, path);
       if (load.Outcome == TLoadOutcome::Refused) {
@@ -138,10 +142,11 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
         FailOutcome(out, ExitFileError, OneLine(RefusalText) + " (this file: " + load.Found + ")" + hint);
         return out;
       }
+      if (!load.Shortfall.empty()) readerWarnings.push_back(load.Shortfall);
     }
     out.SampleCount = state.SampleCount;
     out.Warnings = RunWarnings(settings.Fields, state.SampleRate);
-    if (!clipped.empty()) out.Warnings.push_back(clipped);
+    out.Warnings.insert(out.Warnings.end(), readerWarnings.begin(), readerWarnings.end());
 
     TScoreSettings score = settings.Score;
     score.Phases = PhasesOf(settings.Fields.ModulIndex);

@@ -620,6 +620,33 @@ TEST_F(KorvaneDemod, ResampleReadsOtherRecordings) {
   EXPECT_NE(r.Err.find(" samples clipped to the 16-bit range while converting to 8000 Hz\n"), std::string::npos) << r.Err;
 }
 
+// A cut recording: every receiver and every way in decodes what is there
+// and says, in the same words, how many samples are missing; the default
+// receiver's digits are those of the samples that are there.
+TEST_F(KorvaneDemod, ACutRecordingIsDecodedWithAWarning) {
+  std::string bytes = ReadAll(Path("a.wav"));  // 24000 samples
+  bytes.resize(44 + 2 * 14400 + 1);            // and a byte of the next
+  std::ofstream(Path("cut.wav"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const std::string cut = Quote(Path("cut.wav")), demod = Quote(KORVANE_DEMOD_PATH);
+  const std::string note = ": warning: truncated: 9600 of 24000 samples missing; the 14400 samples before are decoded\n";
+  const std::string digits = EngineDigits(Path("cut.wav"), false) + "\n";
+  ASSERT_GT(digits.size(), 300u);  // the samples there are decoded (1.8 s of 200 Bd)
+  for (const char* receiver : {"", "--resample", "--auto"}) {
+    for (const bool pipe : {false, true}) {
+      const std::string command =
+          pipe ? "cat " + cut + " | " + demod + " " + receiver + " -" : demod + " " + receiver + " " + cut;
+      SCOPED_TRACE(command);
+      const TProcessResult r = Shell(command);
+      EXPECT_EQ(r.Status, 0);
+      EXPECT_EQ(r.Err, std::string("korvane-demod: ") + (pipe ? "standard input" : Path("cut.wav")) + note);
+      if (std::string(receiver) != "--auto")
+        EXPECT_EQ(r.Out, digits);
+      else
+        EXPECT_GT(r.Out.size(), 300u);
+    }
+  }
+}
+
 TEST(KorvaneGen, RejectsBadOptionsAndWritesTheDigits) {
   const fs::path dir = fs::temp_directory_path();
   const std::string wav = (dir / ("korvane_gen_" + std::to_string(::getpid()) + ".wav")).string();
