@@ -169,6 +169,10 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
                  "Write every decided symbol as a CSV row to FILE (replaced only when the run succeeds); "
                  "takes a single input file")
       ->type_name("FILE");
+  app.add_option("--plot", settings.PlotPrefix,
+                 "Write the run's pictures: PREFIX-constellation.png, -eye.png, -spectrum.png, -spectrogram.png "
+                 "(several files: PREFIX-FILE-...)")
+      ->type_name("PREFIX");
   app.add_flag("--json", o.Json, "Print one JSON object per file instead of the digits");
   app.add_option("-j,--jobs", jobs, "Files worked on at once: a whole number, 1 or more (default: one per core)")
       ->type_name("N");
@@ -243,6 +247,7 @@ TDemodCommand ParseDemodCommand(int argc, const char* const* argv) {
       if (!count || *count == 0) throw EUsage{"-j/--jobs takes a whole number of files, 1 or more" + Got(jobs)};
       o.Jobs = static_cast<unsigned>(*count);
     }
+    if (app.count("--plot") != 0 && settings.PlotPrefix.empty()) throw EUsage{"--plot takes a file name prefix; got an empty one"};
     if (app.count("--symbols") != 0 && settings.SymbolsPath.empty())
       throw EUsage{"--symbols takes a file name; got an empty one"};
     if (!settings.SymbolsPath.empty() && o.Files.size() != 1)

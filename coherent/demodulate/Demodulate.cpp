@@ -274,6 +274,42 @@ std::vector<TSample> ReadSymbols(std::vector<TSample>& samples, TMatchedFilter& 
   return std::move(samples);
 }
 
+// A stretch of the turned baseband around one symbol, kept for the eye
+// diagram before the symbols' walk overwrites the samples.
+struct TEyeStretch {
+  std::int64_t Symbol = 0;          // the symbol's index on the clock's count
+  std::int64_t First = 0;           // baseband index of Samples[0]
+  std::vector<TSample> Samples;
+};
+
+// Stretches around up to twice the eye's traces, spread evenly over the
+// symbols the clock will give (the trimming of silence may drop some),
+// each long enough for the filter's readings from one symbol before the
+// symbol's instant to one after.
+std::vector<TEyeStretch> KeepEyeStretches(const std::vector<TSample>& samples, const TMatchedFilter& filter,
+                                          const TTimingTrack& timing, std::int64_t first, double symbolPeriod) {
+  std::vector<TEyeStretch> stretches;
+  const auto size = static_cast<std::int64_t>(samples.size());
+  const double span = static_cast<double>(size) - timing.InstantOf(first);
+  const auto symbols = static_cast<std::int64_t>(span / symbolPeriod);
+  const auto wanted = static_cast<std::int64_t>(2 * TEyeTraces::kEyeTraces);
+  if (symbols <= 0) return stretches;
+  const std::int64_t count = std::min(symbols, wanted);
+  for (std::int64_t j = 0; j < count; ++j) {
+    TEyeStretch s;
+    s.Symbol = first + j * symbols / count;
+    const double t = timing.InstantOf(s.Symbol);
+    const double reach = 1.01 * symbolPeriod;
+    s.First = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(t - reach + filter.Delay())) -
+                                             filter.TapsPerBranch() - 1);
+    const std::int64_t end = std::min(size, static_cast<std::int64_t>(std::ceil(t + reach + filter.Delay())) + 2);
+    if (end <= s.First) continue;
+    s.Samples.assign(samples.begin() + s.First, samples.begin() + end);
+    stretches.push_back(std::move(s));
+  }
+  return stretches;
+}
+
 }  // namespace
 
 TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate,
@@ -312,6 +348,9 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const bool keepSymbols = options.KeepSymbols;
   const std::int64_t first = timing.FirstSymbol();
   double firstInstant = timing.InstantOf(first);
+  const std::vector<TEyeStretch> eyeStretches =
+      options.KeepEye ? KeepEyeStretches(baseband.Samples, filter, timing, first, samplesPerSymbol / timing.RateFactor())
+                      : std::vector<TEyeStretch>{};
   // The points take the samples' place as the walk leaves them behind.
   std::vector<TSample> points = ReadSymbols(baseband.Samples, filter, timing, first, symbolFeed, [&](double t) {
     clockLocked.push_back({timing.LockedAt(t)});
@@ -505,6 +544,28 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   result.EvmPercent = 100.0 * std::sqrt(std::max(0.0, errorPower) / n);
   if (const auto powers = MomentsPowers(moments, n, m == 2))
     result.Estimate.EsN0dB = 10.0 * std::log10(powers->Signal / powers->Noise);
+  // The eye: each kept stretch's readings turned and scaled as its point
+  // was (the gain of the point's block), up to kEyeTraces of them.
+  const std::int64_t shownFrom = first + static_cast<std::int64_t>(from);
+  std::vector<const TEyeStretch*> shown;
+  for (const TEyeStretch& s : eyeStretches)
+    if (s.Symbol >= shownFrom && s.Symbol < shownFrom + count) shown.push_back(&s);
+  const std::size_t traces = std::min(shown.size(), TEyeTraces::kEyeTraces);
+  const int steps = result.Eye.StepsPerSymbol;
+  const double period = samplesPerSymbol / timing.RateFactor();
+  for (std::size_t k = 0; k < traces; ++k) {
+    const TEyeStretch& s = *shown[k * shown.size() / traces];
+    const std::int64_t j = s.Symbol - shownFrom;
+    const double g = gain[static_cast<std::size_t>(j / kGainBlock)];
+    const double t = timing.InstantOf(s.Symbol) - static_cast<double>(s.First);
+    for (int step = -steps; step <= steps; ++step) {
+      const double at = static_cast<double>(step) / steps;
+      const std::complex<double> turned = std::polar(g > 0.0 ? 1.0 / g : 1.0,
+                                                     -(carrier.PhaseAt(static_cast<double>(j) + at) - removed));
+      const TSample reading = filter.At(s.Samples, t + at * period);
+      result.Eye.Values.push_back(TSample(std::complex<double>(reading) * turned));
+    }
+  }
   TProgressRange(progress, 0.0, 1.0).Finish();
   return result;
 }
