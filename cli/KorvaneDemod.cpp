@@ -17,6 +17,7 @@
 #include "cli/demod/CoherentJob.h"
 #include "cli/demod/DemodCommand.h"
 #include "cli/demod/FileJobPool.h"
+#include "cli/demod/RunPictures.h"
 #include "cli/demod/TDemodReport.h"
 #include "cli/demod/TStdout.h"
 #include "fourier/Fourier.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
       [&](std::size_t i) {
         TDemodSettings mine = options.Settings;
         if (!references.empty()) mine.Reference = references[references.size() == 1 ? 0 : i];
+        if (!mine.PlotPrefix.empty()) mine.PlotPrefix = PicturePrefix(mine.PlotPrefix, files[i], files.size() > 1);
         const auto progress = [&bar, i](double f) { bar.Update(i, f); };
         TDemodOutcome outcome = mine.Receiver == TReceiver::Coherent ? DemodulateFileCoherent(files[i], mine, progress)
                                                                       : DemodulateFile(files[i], mine, progress);

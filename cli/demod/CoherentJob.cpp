@@ -7,7 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "RunPictures.h"
 #include "TSymbolCsv.h"
+#include "pictures/RunSeen.h"
 #include "audio/ToCoherent.h"
 #include "coherent/CoherentReceiver.h"
 
@@ -41,7 +43,8 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
 
     coherent::TDemodOptions options;
     options.Differential = settings.Coherent.Differential;
-    options.KeepSymbols = csv != nullptr;
+    options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty();
+    options.KeepEye = !settings.PlotPrefix.empty();
     const coherent::TCoherentResult result =
         coherent::Receive(recording, settings.Coherent.Hints, options, [&progress](double f) {
           if (progress) progress(f);
@@ -75,6 +78,16 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       } catch (const std::system_error& e) {
         FailOutcome(out, ExitFileError, "write error: " + e.code().message(), subject);
       }
+      subject.clear();
+    }
+    if (!settings.PlotPrefix.empty()) {
+      TSamplesView samples;
+      samples.SampleRate = recording.SampleRate;
+      if (recording.Complex)
+        samples.Iq = recording.Iq;
+      else
+        samples.Real = recording.Real;
+      WriteRunPictures(settings.PlotPrefix, CoherentSeen(path, samples, result), samples, subject);
     }
   } catch (...) {
     FailOnException(out, subject, path);

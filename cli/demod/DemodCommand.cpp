@@ -91,6 +91,9 @@ void AddOptions(CLI::App& app, TDemodOptionTexts& t) {
   text("--symbols", "FILE", t.Symbols,
        "Write every decided symbol as a CSV row to FILE (replaced only when the run succeeds), - for "
        "standard output (then without the digit line); takes a single input file");
+  text("--plot", "PREFIX", t.Plot,
+       "Write the run's pictures: PREFIX-constellation.png, -eye.png, -spectrum.png, -spectrogram.png "
+       "(several files: PREFIX-FILE-...)");
   app.add_flag("--json", t.Json, "Print one JSON object per file instead of the digits");
   text("-j,--jobs", "N", t.Jobs, "Files worked on at once: a whole number, 1 or more (default: one per core)");
   app.add_flag("--resample", t.Resample,

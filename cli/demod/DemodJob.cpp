@@ -9,6 +9,7 @@
 
 #include "RecordingInput.h"
 #include "RefusalHint.h"
+#include "RunPictures.h"
 #include "RunWarnings.h"
 #include "TCliHost.h"
 #include "TSymbolCsv.h"
@@ -168,6 +169,8 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
     if (progress && blocks > 0)
       onBlock = [&progress, blocks](std::int32_t done) { progress(static_cast<double>(done) / blocks); };
     TCliHost host(settings.Tracking, std::move(onBlock), csv.get());
+    TClassicStrobes strobes;
+    if (!settings.PlotPrefix.empty()) host.KeepStrobes(&strobes);
 
     out.Run = RunDemodulation(state, settings.Fields, host, nullptr);
     for (std::size_t i = 0; i < host.Memo().size(); ++i) out.ResultLine += (i ? "\n" : "") + host.Memo()[i];
@@ -183,6 +186,14 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       } catch (const std::system_error& e) {
         FailOutcome(out, ExitFileError, "write error: " + e.code().message(), subject);
       }
+    }
+    if (!settings.PlotPrefix.empty() && !out.Run.Stopped) {
+      TSamplesView samples;
+      samples.SampleRate = state.SampleRate;
+      samples.Short = std::span<const std::int16_t>(
+          state.Samples.data(), std::min<std::size_t>(state.Samples.size(), static_cast<std::size_t>(std::max(0, state.SampleCount))));
+      const TClassicSettings plotted{state.CarrierFreq, state.SymbolRate, StrToFloat(settings.Fields.Band)};
+      WriteRunPictures(settings.PlotPrefix, ClassicSeen(path, samples, plotted, score.Phases, strobes), samples, subject);
     }
   } catch (const EConvertError& e) {
     FailOutcome(out, ExitBadValue, e.what() + FieldRule(settings.Fields));

@@ -412,6 +412,8 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     e.Seen = "noise only (no band stands above the noise floor)";
     return e;
   }
+  e.BandLowHz = band.LowHz;
+  e.BandHighHz = band.HighHz;
   if (band.Kind == TBand::TKind::Tone) {
     e.Seen = Printf("a pure tone at %.1f Hz, no modulation", *band.ToneHz);
     return e;

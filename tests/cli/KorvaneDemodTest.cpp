@@ -527,6 +527,33 @@ TEST_F(KorvaneDemod, CoherentReceiverPrintsInTheSameForm) {
   EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock");
 }
 
+// --plot: four PNG pictures per file beside the usual output, which stays
+// the same to the byte; several files take their names into the prefix.
+TEST_F(KorvaneDemod, PlotWritesFourPicturesAndTheSameDigits) {
+  const std::string a = Path("a.wav"), b = Path("b.wav");
+  const char* kNames[] = {"constellation", "eye", "spectrum", "spectrogram"};
+  auto isPng = [](const std::string& path) { return ReadAll(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; };
+  for (const std::vector<std::string>& receiver : {std::vector<std::string>{"--mod", "2"}, std::vector<std::string>{"--auto"}}) {
+    SCOPED_TRACE(receiver[0]);
+    std::vector<std::string> args = receiver;
+    args.push_back("--json");
+    args.push_back(a);
+    const TProcessResult without = Run(KORVANE_DEMOD_PATH, args);
+    args.insert(args.begin(), {"--plot", Path("one")});
+    const TProcessResult with = Run(KORVANE_DEMOD_PATH, args);
+    ASSERT_EQ(with.Status, 0) << with.Err;
+    EXPECT_EQ(with.Out, without.Out);
+    for (const char* name : kNames) EXPECT_TRUE(isPng(Path(std::string("one-") + name + ".png"))) << name;
+  }
+  const TProcessResult two = Run(KORVANE_DEMOD_PATH, {"--plot", Path("two"), a, b});
+  ASSERT_EQ(two.Status, 0) << two.Err;
+  for (const char* file : {"a", "b"})
+    for (const char* name : kNames) EXPECT_TRUE(isPng(Path(std::string("two-") + file + "-" + name + ".png"))) << name;
+  const TProcessResult failed = Run(KORVANE_DEMOD_PATH, {"--plot", Path("none/x"), a});
+  EXPECT_EQ(failed.Status, 2);
+  EXPECT_NE(failed.Err.find(Path("none/x") + "-constellation.png"), std::string::npos) << failed.Err;
+}
+
 // No PSK signal: the file's message says what was seen, no digits, exit 1.
 TEST_F(KorvaneDemod, CoherentReceiverFindingNoSignalPrintsNoDigits) {
   std::mt19937_64 rng(5);
