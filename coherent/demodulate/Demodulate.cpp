@@ -192,8 +192,9 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   result.Rotation = static_cast<int>((rotation % m + m) % m);
   result.Slips = carrier.Overruled();
   result.Estimate.Params.CarrierHz = params.CarrierHz + carrier.OffsetHz();
-  DecideSymbols(symbols.Points, carrier, removed, m, symbols.ClockLocked, options, result);
+  // The eye reads the points' scale before the decisions turn them in place.
   if (eye) result.Eye = eye->Traces(filter, timing, carrier, removed, symbols.FirstSymbol, symbols.Points, m);
+  DecideSymbols(symbols.Points, carrier, removed, m, symbols.ClockLocked, options, result);
   TProgressRange(progress, 0.0, 1.0).Finish();
   return result;
 }

@@ -32,16 +32,19 @@ TEyeStretches::TEyeStretches(const std::vector<TSample>& samples, const TMatched
 
 TEyeTraces TEyeStretches::Traces(TMatchedFilter& filter, const TTimingTrack& timing, const TCarrierPhase& carrier,
                                  double removed, std::int64_t firstSymbol, const std::vector<TSample>& points,
-                                 int phases) const {
+                                 int /*phases*/) const {
   TEyeTraces eye;
   const auto count = static_cast<std::int64_t>(points.size());
   std::vector<const TStretch*> shown;
   for (const TStretch& s : Stretches_)
-    if (s.Symbol >= firstSymbol && s.Symbol < firstSymbol + count) shown.push_back(&s);
+    // A trace spans a symbol either side: keep those whose neighbours are symbols too.
+    if (s.Symbol > firstSymbol && s.Symbol + 1 < firstSymbol + count) shown.push_back(&s);
   if (shown.empty()) return eye;
-  double projections = 0.0;
-  for (const TSample& p : points) projections += std::real(p * std::conj(std::polar(1.0f, static_cast<float>(kTwoPi * Decide(p, phases) / phases))));
-  const double gain = projections > 0.0 ? projections / static_cast<double>(count) : 1.0;
+  // Every PSK point lies on one circle, so the points' mean magnitude is the
+  // gain whatever the carrier's phase: no decision needed to measure it.
+  double magnitudes = 0.0;
+  for (const TSample& p : points) magnitudes += std::abs(std::complex<double>(p));
+  const double gain = magnitudes > 0.0 ? magnitudes / static_cast<double>(count) : 1.0;
   const std::size_t traces = std::min(shown.size(), TEyeTraces::kEyeTraces);
   const int steps = eye.StepsPerSymbol;
   eye.Values.reserve(traces * (2 * static_cast<std::size_t>(steps) + 1));

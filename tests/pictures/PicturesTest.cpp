@@ -28,7 +28,7 @@ bool IsFrameColour(TColor c) {
   return frame.count(c) != 0;
 }
 
-std::complex<float> Polar(double r, double angle) { return std::polar(r, angle); }
+std::complex<float> Polar(double r, double angle) { return std::complex<float>(std::polar(r, angle)); }
 
 }  // namespace
 

@@ -23,8 +23,8 @@
 #include "app/FloatText.h"
 #include "app/RecordingLoader.h"
 #include "audio/ToCoherent.h"
-#include "cli/gen/PskGenerator.h"
-#include "cli/gen/WavFile.h"
+#include "synth/PskGenerator.h"
+#include "synth/WavFile.h"
 #include "cli/score/SymbolScore.h"
 #include "coherent/CoherentReceiver.h"
 
