@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "EAudioError.h"
+#include "InputLimit.h"
 #include "SigMF.h"
 #include "TRawSource.h"
 #include "TSndfileSource.h"
@@ -43,7 +44,7 @@ std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TSourceFile> input, con
   }
   if (const auto type = RawSampleTypeOfPath(path); type && options.Container.empty())
     return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}), "raw I/Q");
-  auto source = std::make_unique<TSndfileSource>(std::move(input));
+  auto source = std::make_unique<TSndfileSource>(std::move(input), InputLimit());
   if (!options.Container.empty()) CheckContainer(name, source->Info(), options.Container);
   if (options.SampleRate && *options.SampleRate != source->Info().SampleRate)
     StatedRate(name, options.SampleRate, source->Info().SampleRate);
@@ -159,3 +160,5 @@ std::size_t TAudioReader::Read(std::span<std::int16_t> out) {
   if (!ExactInt16()) throw std::logic_error("16-bit samples asked of a recording without an exact 16-bit form");
   return Source_->Read(out.data(), out.size());
 }
+
+std::string TAudioReader::ShortfallNote() const { return ::ShortfallNote(Source_->Shortfall()); }

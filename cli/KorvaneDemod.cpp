@@ -14,14 +14,30 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "cli/demod/CoherentJob.h"
 #include "cli/demod/DemodCommand.h"
 #include "cli/demod/FileJobPool.h"
+#include "cli/demod/RunPictures.h"
 #include "cli/demod/TDemodReport.h"
 #include "cli/demod/TKissFile.h"
 #include "cli/demod/TStdout.h"
+#include "cli/options/ShownText.h"
 #include "fourier/Fourier.h"
+
+namespace {
+
+// "PROGRAM: FILE: text" on stderr, as the report writes a file's messages.
+void FileMessage(const std::string& file, const std::string& text) {
+  std::fprintf(stderr, "%s: %s: %s\n", DemodProgram, ShownName(file).c_str(), text.c_str());
+}
+
+// The system's words for a failed write: "No space left on device".
+std::string SystemText(const TWriteError& e) { return std::system_category().message(e.SystemCode()); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   TStdout out;
@@ -43,13 +59,22 @@ int main(int argc, char** argv) {
   const TReportForm form =
       options.Json ? TReportForm::Json : options.Digits ? TReportForm::Digits : TReportForm::NoDigits;
   TDemodReport report(bar, out, options.Settings, form, files.size() > 1);
+  // The KISS file is opened before any recording is read, and written as
+  // the files are reported, as the symbol log is.
+  const std::string kissPath = options.Settings.Frames ? options.Settings.Frames->KissPath : "";
   std::optional<TKissFile> kiss;
-  if (options.Settings.Frames && !options.Settings.Frames->KissPath.empty()) kiss.emplace(options.Settings.Frames->KissPath);
+  try {
+    if (!kissPath.empty()) kiss.emplace(kissPath);
+  } catch (const TWriteError& e) {
+    FileMessage(kissPath, SystemText(e));
+    return FinishStdout(out, DemodProgram, ExitFileError);
+  }
   RunFileJobs(
       files.size(), options.Jobs,
       [&](std::size_t i) {
         TDemodSettings mine = options.Settings;
         if (!references.empty()) mine.Reference = references[references.size() == 1 ? 0 : i];
+        if (!mine.PlotPrefix.empty()) mine.PlotPrefix = PicturePrefix(mine.PlotPrefix, files[i], files.size() > 1);
         const auto progress = [&bar, i](double f) { bar.Update(i, f); };
         TDemodOutcome outcome = mine.Receiver == TReceiver::Coherent ? DemodulateFileCoherent(files[i], mine, progress)
                                                                       : DemodulateFile(files[i], mine, progress);
@@ -63,8 +88,10 @@ int main(int argc, char** argv) {
   bar.Clear();
   int status = report.Status();
   if (kiss && status == ExitOk) {
-    if (const std::string error = kiss->Write(); !error.empty()) {
-      std::fprintf(stderr, "%s: %s\n", DemodProgram, error.c_str());
+    try {
+      kiss->Commit();
+    } catch (const TWriteError& e) {
+      FileMessage(kissPath, "write error: " + SystemText(e));
       status = ExitFileError;
     }
   }

@@ -14,6 +14,7 @@
 #include "cli/gen/FrameGenOptions.h"
 #include "cli/gen/GenJob.h"
 #include "cli/options/OptionValue.h"
+#include "cli/options/TextOption.h"
 #include "synth/GenRun.h"
 #include "synth/TOutputFile.h"
 
@@ -73,8 +74,7 @@ int main(int argc, char** argv) {
   TGenOptionTexts t;
   // Every value is taken as text and checked by MakeGenJob, whose messages say what is allowed.
   auto text = [&app](const char* name, const char* type, std::optional<std::string>& into, const char* help) {
-    return app.add_option_function<std::string>(name, [&into](const std::string& v) { into = v; }, help)
-        ->type_name(type);
+    return AddTextOption(app, name, type, into, help);
   };
   text("--mod", "M", t.Mod, "Phases: 2, 4 or 8 (default 2)");
   text("--freq", "HZ", t.Freq, "Carrier frequency, Hz, 0 to half the sample rate; with --iq the offset from the centre, either sign (default 1800)");

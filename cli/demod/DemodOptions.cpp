@@ -175,6 +175,10 @@ void ReadOutputs(const TDemodOptionTexts& t, unsigned jobsByDefault, TDemodOptio
   o.Jobs = t.Jobs ? static_cast<unsigned>(ParseWholeOption("--jobs", *t.Jobs, 1, std::numeric_limits<unsigned>::max(),
                                                            "a whole number of files, 1 or more"))
                   : jobsByDefault;
+  if (t.Plot) {
+    CheckFileNameOption("--plot", *t.Plot, "a file name prefix");
+    o.Settings.PlotPrefix = *t.Plot;
+  }
   if (!t.Symbols) return;
   CheckFileNameOption("--symbols", *t.Symbols, "a file name, or - for standard output");
   if (t.Files.size() != 1) Refuse("--symbols takes a single input file; got " + std::to_string(t.Files.size()));

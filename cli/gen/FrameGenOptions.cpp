@@ -1,7 +1,5 @@
 #include "FrameGenOptions.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -9,7 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "cli/options/FrameValues.h"
 #include "cli/options/OptionValue.h"
+#include "cli/options/TextOption.h"
 #include "frames/FrameSettings.h"
 #include "synth/FrameSignal.h"
 
@@ -55,17 +55,17 @@ std::vector<std::vector<std::uint8_t>> PayloadChunks(const std::string& path) {
 }  // namespace
 
 void AddFrameGenOptions(CLI::App& app, TFrameGenTexts& t) {
-  const auto text = [&app](const char* name, const char* type, std::optional<std::string>& into, const char* help) {
-    app.add_option_function<std::string>(name, [&into](const std::string& v) { into = v; }, help)->type_name(type);
-  };
-  text("--frames", "ax25", t.Frames,
-       "Send AX.25 frames after a preamble of flags: --payload's, or random ones filling the signal section");
-  text("--payload", "FILE", t.Payload, "With --frames ax25: the information fields, 256 bytes of FILE per frame");
-  text("--text", "TEXT", t.Text, "Send PSK31 text (ASCII; two phases, --pulse psk31 and --rate 31.25 unless given)");
-  text("--line", "CODES", t.Line,
-       "With --frames: the line codes the receiver undoes, in its order: nrzi, diff, g3ruh, ccsds, none "
-       "(default none; the 9600-Bd standard is g3ruh,nrzi)");
-  text("--bits", "gray|natural", t.Bits, "With --frames: the bits of a 4- or 8-phase digit (default gray)");
+  AddTextOption(app, "--frames", "ax25", t.Frames,
+                "Send AX.25 frames after a preamble of flags: --payload's, or random ones filling the signal section");
+  AddTextOption(app, "--payload", "FILE", t.Payload,
+                "With --frames ax25: the information fields, 256 bytes of FILE per frame");
+  AddTextOption(app, "--text", "TEXT", t.Text,
+                "Send PSK31 text (ASCII; two phases, --pulse psk31 and --rate 31.25 unless given)");
+  AddTextOption(app, "--line", "CODES", t.Line,
+                "With --frames: the line codes the receiver undoes, in its order: nrzi, diff, g3ruh, ccsds, none "
+                "(default none; the 9600-Bd standard is g3ruh,nrzi)");
+  AddTextOption(app, "--bits", "gray|natural", t.Bits,
+                "With --frames: the bits of a 4- or 8-phase digit (default gray)");
 }
 
 void ApplyFrameGenOptions(const TFrameGenTexts& f, const TGenOptionTexts& o, TGenJob& job) {
@@ -90,17 +90,8 @@ void ApplyFrameGenOptions(const TFrameGenTexts& f, const TGenOptionTexts& o, TGe
     ParseWordOption("--frames", *f.Frames, {"ax25"}, "ax25");
     TFrameSignalSettings settings;
     settings.Phases = s.Phases;
-    if (f.Bits)
-      settings.Mapping = ParseWordOption("--bits", *f.Bits, {"gray", "natural"}, "gray or natural") == 0
-                             ? frames::TBitMapping::Gray
-                             : frames::TBitMapping::Natural;
-    if (f.Line) {
-      try {
-        settings.Line = frames::ParseLineCodes(*f.Line);
-      } catch (const std::invalid_argument&) {
-        RefuseOptionValue("--line", *f.Line, "line codes separated by commas: nrzi, diff, g3ruh, ccsds, none");
-      }
-    }
+    if (f.Bits) settings.Mapping = ReadBitMapping(*f.Bits);
+    if (f.Line) settings.Line = ReadLineCodes(*f.Line);
     const double bitsPerSecond = s.SymbolRate * frames::BitsPerSymbol(s.Phases);
     settings.PreambleFlags =
         std::max(kMinPreambleFlags, static_cast<std::size_t>(std::ceil(kPreambleSeconds * bitsPerSecond / 8)));

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "coherent/demodulate/CarrierPhase.h"
 #include "coherent/demodulate/DecisionStage.h"
 #include "coherent/demodulate/DemodulatorFeed.h"
+#include "coherent/demodulate/EyeStretches.h"
 #include "coherent/demodulate/MatchedFilter.h"
 #include "coherent/demodulate/TimingTrack.h"
 
@@ -97,6 +99,7 @@ struct TSymbolPoints {
   std::vector<TSample> Points;      // matched-filter points, in the baseband's storage
   std::vector<TLamp> ClockLocked;   // one lamp per point
   double FirstInstant = 0.0;        // baseband sample position of the first point
+  std::int64_t FirstSymbol = 0;     // the clock's count of the first point
 };
 
 // Every symbol's matched-filter point, its clock lamp and (with keepSymbols)
@@ -114,6 +117,7 @@ TSymbolPoints ReadActiveSymbols(TBaseband& baseband, TMatchedFilter& filter, con
       static_cast<std::size_t>(static_cast<double>(baseband.Samples.size()) / samplesPerSymbol * 1.01) + 64);
   const std::int64_t first = timing.FirstSymbol();
   read.FirstInstant = timing.InstantOf(first);
+  read.FirstSymbol = first;
   // The points take the samples' place as the walk leaves them behind.
   std::vector<TLamp>& clockLocked = read.ClockLocked;
   read.Points = ReadSymbols(baseband.Samples, filter, timing, first, feed, [&](double t) {
@@ -139,6 +143,7 @@ TSymbolPoints ReadActiveSymbols(TBaseband& baseband, TMatchedFilter& filter, con
     keep(read.ClockLocked);
     keep(symbols);
     read.FirstInstant = timing.InstantOf(first + static_cast<std::int64_t>(from));
+    read.FirstSymbol = first + static_cast<std::int64_t>(from);
   }
   // The samples are done with: what the points do not fill goes back.
   ReleaseTail(read.Points);
@@ -165,6 +170,11 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const TTimingTrack timing(clockFeed, std::span<const TSample>(baseband.Samples), filter, samplesPerSymbol,
                             TTimingTrack::ReadingsPerSymbol(params.Pulse, params.Rolloff));
 
+  // Stretches for the eye diagram, before the symbols' walk overwrites them.
+  std::optional<TEyeStretches> eye;
+  if (options.KeepEye)
+    eye.emplace(baseband.Samples, filter, timing, timing.FirstSymbol(), samplesPerSymbol / timing.RateFactor());
+
   // 2. The symbols' points where the signal is.
   TSymbolPoints symbols = ReadActiveSymbols(baseband, filter, timing, params.SymbolRate, options.KeepSymbols,
                                             progress, result.Symbols);
@@ -182,6 +192,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   result.Rotation = static_cast<int>((rotation % m + m) % m);
   result.Slips = carrier.Overruled();
   result.Estimate.Params.CarrierHz = params.CarrierHz + carrier.OffsetHz();
+  // The eye reads the points' scale before the decisions turn them in place.
+  if (eye) result.Eye = eye->Traces(filter, timing, carrier, removed, symbols.FirstSymbol, symbols.Points, m);
   DecideSymbols(symbols.Points, carrier, removed, m, symbols.ClockLocked, options, result);
   TProgressRange(progress, 0.0, 1.0).Finish();
   return result;

@@ -33,6 +33,7 @@
 #include "coherent/estimate/BasebandConverter.h"
 #include "coherent/estimate/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
+#include "coherent/EInputError.h"
 #include "coherent/estimate/FilteredSeries.h"
 #include "coherent/common/LaneDot.h"
 #include "coherent/common/PowerSpectrum.h"
@@ -117,19 +118,21 @@ std::string Printf(const char* format, ...) {
 
 void CheckInput(const TRecording& r, const THints& h) {
   if (!(r.SampleRate >= MinSampleRate && r.SampleRate <= MaxSampleRate))
-    throw std::invalid_argument("sample rate must be 4000 to 192000 Hz");
+    throw EInputError(TInputFault::SampleRate, "sample rate must be 4000 to 192000 Hz");
   const double nyquist = r.SampleRate / 2.0;
   if (h.CarrierHz) {
     const double c = *h.CarrierHz;
-    if (r.Complex ? !(std::abs(c) < nyquist) : !(c > 0.0 && c < nyquist))
-      throw std::invalid_argument(r.Complex ? "carrier must lie within +-half the sample rate"
-                                            : "carrier must be above 0 Hz and below half the sample rate");
+    if (r.Complex && !(std::abs(c) < nyquist))
+      throw EInputError(TInputFault::CarrierIq, "carrier must lie within +-half the sample rate");
+    if (!r.Complex && !(c > 0.0 && c < nyquist))
+      throw EInputError(TInputFault::Carrier, "carrier must be above 0 Hz and below half the sample rate");
   }
   if (h.SymbolRate && !(*h.SymbolRate > 0.0 && *h.SymbolRate <= nyquist))
-    throw std::invalid_argument("symbol rate must be above 0 and at most half the sample rate");
+    throw EInputError(TInputFault::SymbolRate, "symbol rate must be above 0 and at most half the sample rate");
   if (h.Phases && *h.Phases != 2 && *h.Phases != 4 && *h.Phases != 8)
-    throw std::invalid_argument("phases must be 2, 4 or 8");
-  if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0)) throw std::invalid_argument("roll-off must be 0 to 1");
+    throw EInputError(TInputFault::Phases, "phases must be 2, 4 or 8");
+  if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0))
+    throw EInputError(TInputFault::Rolloff, "roll-off must be 0 to 1");
 }
 
 // What a recording of one value throughout is: silence when that value is
@@ -185,7 +188,7 @@ double SpreadOf(const TRecording& r) {
   }
   addInDouble(i, n);
   const double total2 = sum2[0] + sum2[1];
-  if (!std::isfinite(total2)) throw std::invalid_argument("recording holds a sample that is not a finite number");
+  if (!std::isfinite(total2)) throw EInputError(TInputFault::NotFinite, "recording holds a sample that is not a finite number");
   const double samples = static_cast<double>(r.Size());
   if (r.Complex) {
     const double meanI = sum[0] / samples, meanQ = sum[1] / samples;
@@ -409,6 +412,8 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     e.Seen = "noise only (no band stands above the noise floor)";
     return e;
   }
+  e.BandLowHz = band.LowHz;
+  e.BandHighHz = band.HighHz;
   if (band.Kind == TBand::TKind::Tone) {
     e.Seen = Printf("a pure tone at %.1f Hz, no modulation", *band.ToneHz);
     return e;

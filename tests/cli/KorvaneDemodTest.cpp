@@ -527,6 +527,33 @@ TEST_F(KorvaneDemod, CoherentReceiverPrintsInTheSameForm) {
   EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock");
 }
 
+// --plot: four PNG pictures per file beside the usual output, which stays
+// the same to the byte; several files take their names into the prefix.
+TEST_F(KorvaneDemod, PlotWritesFourPicturesAndTheSameDigits) {
+  const std::string a = Path("a.wav"), b = Path("b.wav");
+  const char* kNames[] = {"constellation", "eye", "spectrum", "spectrogram"};
+  auto isPng = [](const std::string& path) { return ReadAll(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; };
+  for (const std::vector<std::string>& receiver : {std::vector<std::string>{"--mod", "2"}, std::vector<std::string>{"--auto"}}) {
+    SCOPED_TRACE(receiver[0]);
+    std::vector<std::string> args = receiver;
+    args.push_back("--json");
+    args.push_back(a);
+    const TProcessResult without = Run(KORVANE_DEMOD_PATH, args);
+    args.insert(args.begin(), {"--plot", Path("one")});
+    const TProcessResult with = Run(KORVANE_DEMOD_PATH, args);
+    ASSERT_EQ(with.Status, 0) << with.Err;
+    EXPECT_EQ(with.Out, without.Out);
+    for (const char* name : kNames) EXPECT_TRUE(isPng(Path(std::string("one-") + name + ".png"))) << name;
+  }
+  const TProcessResult two = Run(KORVANE_DEMOD_PATH, {"--plot", Path("two"), a, b});
+  ASSERT_EQ(two.Status, 0) << two.Err;
+  for (const char* file : {"a", "b"})
+    for (const char* name : kNames) EXPECT_TRUE(isPng(Path(std::string("two-") + file + "-" + name + ".png"))) << name;
+  const TProcessResult failed = Run(KORVANE_DEMOD_PATH, {"--plot", Path("none/x"), a});
+  EXPECT_EQ(failed.Status, 2);
+  EXPECT_NE(failed.Err.find(Path("none/x") + "-constellation.png"), std::string::npos) << failed.Err;
+}
+
 // No PSK signal: the file's message says what was seen, no digits, exit 1.
 TEST_F(KorvaneDemod, CoherentReceiverFindingNoSignalPrintsNoDigits) {
   std::mt19937_64 rng(5);
@@ -673,6 +700,13 @@ TEST_F(KorvaneDemod, FramesSentComeBackByteForByte) {
       expectedKiss += '\xC0';
     }
     EXPECT_EQ(ReadAll(kiss), expectedKiss);
+    // The frames reach a device directly; a failed write is the run's failure.
+    std::vector<std::string> full = row.Demod;
+    full.insert(full.end(), {"--frames", "ax25", "--kiss", "/dev/full", wav});
+    const TProcessResult refused = Run(KORVANE_DEMOD_PATH, full, "/dev/null");
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find("\nkorvane-demod: /dev/full: write error: No space left on device\n"), std::string::npos)
+        << refused.Err;
 
     demod.push_back("--json");
     const nlohmann::json j = nlohmann::json::parse(Run(KORVANE_DEMOD_PATH, demod).Out);
@@ -699,7 +733,9 @@ TEST_F(KorvaneDemod, Psk31TextComesBack) {
 }
 
 // No valid frame is no failure: exit 0, nothing on stdout, the summary
-// says so, and the KISS file is written (empty). A failed run writes none.
+// says so, and the KISS file is written (empty). A failed run writes none
+// and leaves a file already there as it was; a name that cannot be written
+// is refused before any recording is read.
 TEST_F(KorvaneDemod, NoValidFrameIsASummaryAndAFailedRunLeavesNoKissFile) {
   const std::string kiss = Path("none.kiss");
   const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--frames", "ax25", "--kiss", kiss, Path("a.wav")});
@@ -713,6 +749,42 @@ TEST_F(KorvaneDemod, NoValidFrameIsASummaryAndAFailedRunLeavesNoKissFile) {
   const TProcessResult failed = Run(KORVANE_DEMOD_PATH, {"--frames", "ax25", "--kiss", kiss, Path("a.wav"), Path("missing.wav")});
   EXPECT_EQ(failed.Status, 2);
   EXPECT_FALSE(fs::exists(kiss));
+
+  std::ofstream(kiss) << "kept";
+  EXPECT_EQ(Run(KORVANE_DEMOD_PATH, {"--frames", "ax25", "--kiss", kiss, Path("missing.wav")}).Status, 2);
+  EXPECT_EQ(ReadAll(kiss), "kept");
+
+  const std::string nowhere = Path("no-such-folder") + "/f.kiss";
+  const TProcessResult unopened = Run(KORVANE_DEMOD_PATH, {"--frames", "ax25", "--kiss", nowhere, Path("a.wav")});
+  EXPECT_EQ(unopened.Status, 2);
+  EXPECT_EQ(unopened.Err, "korvane-demod: " + nowhere + ": No such file or directory\n");
+}
+
+// A cut recording: every receiver and every way in decodes what is there
+// and says, in the same words, how many samples are missing; the default
+// receiver's digits are those of the samples that are there.
+TEST_F(KorvaneDemod, ACutRecordingIsDecodedWithAWarning) {
+  std::string bytes = ReadAll(Path("a.wav"));  // 24000 samples
+  bytes.resize(44 + 2 * 14400 + 1);            // and a byte of the next
+  std::ofstream(Path("cut.wav"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const std::string cut = Quote(Path("cut.wav")), demod = Quote(KORVANE_DEMOD_PATH);
+  const std::string note = ": warning: truncated: 9600 of 24000 samples missing; the 14400 samples before are decoded\n";
+  const std::string digits = EngineDigits(Path("cut.wav"), false) + "\n";
+  ASSERT_GT(digits.size(), 300u);  // the samples there are decoded (1.8 s of 200 Bd)
+  for (const char* receiver : {"", "--resample", "--auto"}) {
+    for (const bool pipe : {false, true}) {
+      const std::string command =
+          pipe ? "cat " + cut + " | " + demod + " " + receiver + " -" : demod + " " + receiver + " " + cut;
+      SCOPED_TRACE(command);
+      const TProcessResult r = Shell(command);
+      EXPECT_EQ(r.Status, 0);
+      EXPECT_EQ(r.Err, std::string("korvane-demod: ") + (pipe ? "standard input" : Path("cut.wav")) + note);
+      if (std::string(receiver) != "--auto")
+        EXPECT_EQ(r.Out, digits);
+      else
+        EXPECT_GT(r.Out.size(), 300u);
+    }
+  }
 }
 
 TEST(KorvaneGen, RejectsBadOptionsAndWritesTheDigits) {
