@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -25,6 +26,13 @@ std::vector<std::complex<float>> Line(const std::function<double(double)>& phase
     x[static_cast<std::size_t>(t)] = std::complex<float>(v);
   }
   return x;
+}
+
+// The phasors read from memory.
+TComplexSource SourceOf(const std::vector<std::complex<float>>& x) {
+  return [&x](std::size_t first, std::span<std::complex<float>> out) {
+    std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+  };
 }
 
 // Levels of wander from a clean oscillator to a poor one, as the carrier
@@ -68,10 +76,7 @@ TEST(LineTrack, FollowsDriftStepsAndSlips) {
   for (const TTrackCase& c : cases) {
     SCOPED_TRACE(c.What);
     const std::vector<std::complex<float>> x = Line(c.Phase, 0.7, seed++);
-    const TComplexSource source = [&x](std::size_t first, std::span<std::complex<float>> out) {
-      std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
-    };
-    const TLineTrack track(source, kSteps, Settings());
+    const TLineTrack track(SourceOf(x), kSteps, Settings());
     // The track's turns are counted from the first block's phase: one
     // whole number of turns for the whole run.
     const double turns = std::round((track.PhaseAt(0.0) - c.Phase(0.0)) / kTwoPi);
@@ -99,10 +104,7 @@ TEST(LineTrack, FollowsDriftStepsAndSlips) {
 TEST(LineTrack, PiecesJoinThePhase) {
   const std::vector<std::complex<float>> x =
       Line([](double t) { return 0.2 + kTwoPi * (0.004 * t + 1e-8 * t * t); }, 0.5, 9);
-  const TComplexSource source = [&x](std::size_t first, std::span<std::complex<float>> out) {
-    std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
-  };
-  const TLineTrack track(source, kSteps, Settings());
+  const TLineTrack track(SourceOf(x), kSteps, Settings());
   for (const double step : {-3.0, 0.0, 5.0, 1000.25, kSteps / 3.0, kSteps - 2.0, kSteps + 10.0}) {
     SCOPED_TRACE(testing::Message() << "step " << step);
     const TLineTrack::TSegment segment = track.SegmentAt(step);

@@ -14,6 +14,11 @@ namespace {
 
 using TLongComplex = std::complex<long double>;
 
+// The periodic Hann window from its formula.
+long double Hann(std::size_t i, std::size_t n) {
+  return 0.5L - 0.5L * std::cos(kTwoPiLong * static_cast<long double>(i) / static_cast<long double>(n));
+}
+
 // Welch's average worked out the slow way: every segment's DFT summed term
 // by term in long double, the Hann window from its formula, the bins put in
 // rising frequency and scaled to a density by hand.
@@ -22,7 +27,7 @@ std::vector<long double> DirectDensity(const std::vector<TLongComplex>& x, bool 
   std::vector<long double> w(n);
   long double energy = 0.0L;
   for (std::size_t i = 0; i < n; ++i) {
-    w[i] = 0.5L - 0.5L * std::cos(kTwoPiLong * static_cast<long double>(i) / static_cast<long double>(n));
+    w[i] = Hann(i, n);
     energy += w[i] * w[i];
   }
   const std::size_t bins = real ? n / 2 + 1 : n;
@@ -121,16 +126,10 @@ TEST(PowerSpectrum, DensitySumsToTheSeriesPower) {
       const std::vector<TLongComplex> x = TestSeries(c.Length, real, 7);
       const TPowerSpectrum s = FastDensity(x, real, rate, c.FftSize, c.MaxSegments);
       long double windowed = 0.0L, energy = 0.0L;
-      for (std::size_t i = 0; i < c.FftSize; ++i) {
-        const long double w = 0.5L - 0.5L * std::cos(kTwoPiLong * static_cast<long double>(i) / static_cast<long double>(c.FftSize));
-        energy += w * w;
-      }
+      for (std::size_t i = 0; i < c.FftSize; ++i) energy += Hann(i, c.FftSize) * Hann(i, c.FftSize);
       const std::vector<std::size_t> starts = SegmentStarts(c.Length, c.FftSize, c.MaxSegments);
       for (std::size_t start : starts)
-        for (std::size_t i = 0; i < c.FftSize; ++i) {
-          const long double w = 0.5L - 0.5L * std::cos(kTwoPiLong * static_cast<long double>(i) / static_cast<long double>(c.FftSize));
-          windowed += std::norm(x[start + i] * w);
-        }
+        for (std::size_t i = 0; i < c.FftSize; ++i) windowed += std::norm(x[start + i] * Hann(i, c.FftSize));
       const long double expected = windowed / (energy * static_cast<long double>(starts.size()));
       double sum = 0.0;
       for (double v : s.Density) sum += v * s.BinHz;
