@@ -241,6 +241,9 @@ void TMainLayout::CreateMenus(QWidget* window) {
   miFramesHdlc = Named<QAction>(MainMenu, "miFramesHdlc");
   miFramesAx25 = Named<QAction>(MainMenu, "miFramesAx25");
   miFramesPsk31 = Named<QAction>(MainMenu, "miFramesPsk31");
+  miView = Named<QMenu>(MainMenu, "miView");
+  miSpectrogram = Named<QAction>(MainMenu, "miSpectrogram");
+  miEye = Named<QAction>(MainMenu, "miEye");
   miHelp = Named<QMenu>(MainMenu, "miHelp");
   miAbout = Named<QAction>(MainMenu, "miAbout");
   miExit->setMenuRole(QAction::QuitRole);

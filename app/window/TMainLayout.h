@@ -124,6 +124,10 @@ inline constexpr TMenuItemRow SignalItems[] = {
     {"&Определить параметры", "miEstimate", "Ctrl+R"},
     {"&Кадры", "miFrames", "", true, FramingItems},
 };
+inline constexpr TMenuItemRow ViewItems[] = {
+    {"&Спектрограмма", "miSpectrogram", "Ctrl+G"},
+    {"&Глазковая диаграмма", "miEye", "Ctrl+E"},
+};
 inline constexpr TMenuItemRow HelpItems[] = {
     {"&О программе", "miAbout", ""},
 };
@@ -131,6 +135,7 @@ inline constexpr TMenuRow MenuRows[] = {
     {"&Файл", "miFile", FileItems},
     {"&Приёмник", "miReceiver", ReceiverItems, true},
     {"С&игнал", "miSignal", SignalItems},
+    {"&Вид", "miView", ViewItems},
     {"&Справка", "miHelp", HelpItems},
 };
 
@@ -171,6 +176,9 @@ class TMainLayout {
   QAction* miFramesHdlc;    //   "HDLC"
   QAction* miFramesAx25;    //   "AX.25"
   QAction* miFramesPsk31;   //   "PSK31"
+  QMenu* miView;            // "Вид"
+  QAction* miSpectrogram;   // "Спектрограмма"
+  QAction* miEye;           // "Глазковая диаграмма"
   QMenu* miHelp;            // "Справка"
   QAction* miAbout;         // "О программе"
   // The client area, which holds the controls.
