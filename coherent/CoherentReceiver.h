@@ -33,7 +33,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
                                    const TDemodOptions& options, const TProgress& progress = {});
 
 // Both passes. Result.Estimate.Found is false (and Digits empty) when no PSK
-// signal was found.
+// signal was found, or when the carrier the passes found never changes its
+// phase (a tone, a square wave): Seen then says so.
 TCoherentResult Receive(const TRecording& recording, const THints& hints, const TDemodOptions& options,
                         const TProgress& progress = {});
 

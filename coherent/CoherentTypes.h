@@ -106,6 +106,7 @@ struct TCoherentResult {
   std::int64_t Slips = 0;           // ambiguity jumps the phase unwrapping had to resolve
   std::int64_t CarrierLocked = 0;   // symbols decided with the carrier lock flag set
   std::int64_t ClockLocked = 0;     // symbols decided with the clock lock flag set
+  std::int64_t PhaseChanges = 0;    // symbols whose decided phase differs from the one before
   TEyeTraces Eye;                   // when asked for
 };
 

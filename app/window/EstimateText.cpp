@@ -48,3 +48,8 @@ std::string ClassicFitLine(const TClassicFit& fit, double sampleRate) {
   return line + "выключена: ниже " + FieldNumber(SlowestTrackedRate(sampleRate), 0) +
          " Бод петля несущей неустойчива";
 }
+
+std::string LowConfidenceLine(double confidence, double evmPercent) {
+  return "Низкая достоверность " + FieldNumber(confidence, 2) + " (EVM " + FieldNumber(evmPercent, 0) +
+         " %): цифры, вероятно, неверны";
+}

@@ -29,3 +29,8 @@ std::string EstimateLine(const coherent::TEstimate& estimate);
 // tracking off, why ("... АПЧ выключена: ниже 172 Бод петля несущей
 // неустойчива").
 std::string ClassicFitLine(const TClassicFit& fit, double sampleRate);
+
+// The memo's line before the digits of a run the receiver doubts
+// (coherent::LowConfidence): "Низкая достоверность 0.12 (EVM 127 %): цифры,
+// вероятно, неверны".
+std::string LowConfidenceLine(double confidence, double evmPercent);

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "AwaitJob.h"
+#include "EstimateText.h"
 #include "TBackgroundJob.h"
 #include "fourier/Fourier.h"
+#include "coherent/ResultDoubt.h"
 #include "pictures/ConstellationPicture.h"
 
 namespace {
@@ -44,6 +46,9 @@ class TCoherentRun {
     points.reserve(out.Result.Symbols.size());
     for (const coherent::TSymbol& s : out.Result.Symbols) points.emplace_back(s.I, s.Q);
     DrawPointDensity(Displays_.VectorImage(), points, PointRadius);
+    // The doubt before the digits: the memo's last line stays the digits, as a saved result takes it.
+    if (coherent::LowConfidence(out.Result))
+      Host_.AppendResultLine(LowConfidenceLine(out.Result.Estimate.Confidence, out.Result.EvmPercent));
     Host_.AppendResultLine(out.Result.Digits);
     Host_.SetClockLamp(clGray);
     Host_.SetCarrierLamp(clGray);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -12,12 +13,21 @@
 #include "pictures/RunSeen.h"
 #include "audio/ToCoherent.h"
 #include "coherent/CoherentReceiver.h"
+#include "coherent/ResultDoubt.h"
 
 namespace {
 
 TStrobeEvent StrobeOf(std::int64_t index, const coherent::TSymbol& s) {
   return {index, static_cast<std::int32_t>(s.SamplePos), s.Digit, s.I, s.Q, s.PhaseError, s.CarrierLocked,
           s.ClockLocked};
+}
+
+// "low confidence 0.12 (EVM 127 %); the digits are likely wrong".
+std::string LowConfidenceText(double confidence, double evmPercent) {
+  char text[120];
+  std::snprintf(text, sizeof text, "low confidence %.2f (EVM %.0f %%); the digits are likely wrong", confidence,
+                evmPercent);
+  return text;
 }
 
 }  // namespace
@@ -55,6 +65,8 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       FailOutcome(out, ExitBadValue, "no PSK signal found (" + result.Estimate.Seen + ")");
       return out;
     }
+    if (coherent::LowConfidence(result))
+      out.Doubts.push_back(LowConfidenceText(result.Estimate.Confidence, result.EvmPercent));
     out.ResultLine = result.Digits;
     out.Run.Text = result.Digits;
     out.Run.Strobes = static_cast<std::int64_t>(result.Digits.size());

@@ -53,8 +53,10 @@ constexpr const char* Footer =
     "own rate, real or I/Q (--channel, --iq, --sample-rate apply; --resample does not).\n"
     "--band and --afc belong to the classic receiver. A recording where the coherent receiver\n"
     "finds no PSK signal gives 'FILE: no PSK signal found (what it saw)', no digits, and exit\n"
-    "status 1. Digit k is the angle 2 pi k / M counter-clockwise, up to the rotation the\n"
-    "receiver chose (in the JSON summary).\n"
+    "status 1. A result the receiver doubts (confidence below 0.1, or the error vector past\n"
+    "the decision boundary) keeps its digits and exit status 0, with 'FILE: low confidence C\n"
+    "(EVM E %); the digits are likely wrong' on stderr. Digit k is the angle 2 pi k / M\n"
+    "counter-clockwise, up to the rotation the receiver chose (in the JSON summary).\n"
     "\n"
     "Exit status: 0 success, 1 a bad option value, an arithmetic fault or no PSK signal\n"
     "found, 2 a refused, missing or unreadable file or a failed write; with several files,\n"
@@ -70,7 +72,8 @@ void AddOptions(CLI::App& app, TDemodOptionTexts& t) {
        "classic (the window's receiver) or coherent (estimates, then demodulates the whole recording)")
       ->default_str("classic");
   app.add_flag("--auto", t.Auto, "Short for --receiver coherent --freq auto --rate auto --mod auto --pulse auto");
-  text("--freq", "HZ", t.Freq, "Carrier frequency, Hz: a number with a point (1800, 1.8e3); coherent receiver: or auto")
+  text("--freq", "HZ", t.Freq, "Carrier frequency, Hz: a number with a point (1800, 1.8e3); coherent receiver: or auto, "
+       "and for I/Q the offset from the centre, either sign, within half the sample rate")
       ->default_str(fields.Freq);
   text("--rate", "BAUD", t.Rate, "Symbol rate, baud: a number with a point (200, 187.5); coherent receiver: or auto")
       ->default_str(fields.Rate);

@@ -62,6 +62,7 @@ struct TDemodOutcome {
   std::string Message;               // what went wrong, as the window would show it
   std::string Subject;               // the file Message is about when not the recording (reference, log)
   std::vector<std::string> Warnings; // settings the run accepted but cannot use well
+  std::vector<std::string> Doubts;   // what makes the digits doubtful, said as it is (no "warning:")
   std::string ResultLine;            // the memo's line after the run
   TRunResult Run;                    // counts of the run
   std::int32_t SampleCount = 0;      // samples in the recording

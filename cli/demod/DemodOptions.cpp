@@ -99,7 +99,12 @@ void ReadCoherent(const TDemodOptionTexts& t, TDemodSettings& s) {
   if (pulse == 1) h.Pulse = coherent::TPulse::RootRaisedCosine;
   if (t.Freq) s.Fields.Freq = *t.Freq;
   if (t.Rate) s.Fields.Rate = *t.Rate;
-  h.CarrierHz = ReadHint("--freq", s.Fields.Freq, "the carrier frequency in Hz, a number with a point, or auto");
+  // The carrier's sign and range are the recording's to judge: an I/Q
+  // recording's offset may be 0 or negative, a real one's may not.
+  if (s.Fields.Freq != kAuto)
+    h.CarrierHz = ParseFieldOption("--freq", s.Fields.Freq,
+                                   "the carrier frequency in Hz (for I/Q the offset, either sign), a number with a "
+                                   "point, or auto");
   h.SymbolRate = ReadHint("--rate", s.Fields.Rate, "the symbol rate in baud, a number with a point, or auto");
   h.Phases = phases;
   if (phases) s.Fields.ModulIndex = ModulIndexOf(*phases);

@@ -13,6 +13,7 @@ bool TDemodReport::Add(const std::string& file, const TDemodOutcome& o) {
   Status_ = std::max(Status_, o.Status);
   const std::string shownFile = file == "-" ? "standard input" : ShownName(file);
   for (const std::string& w : o.Warnings) Message(shownFile, "warning: " + w);
+  for (const std::string& d : o.Doubts) Message(shownFile, d);
   if (o.Status != ExitOk) Message(o.Subject.empty() ? shownFile : ShownName(o.Subject), o.Message);
 
   const std::string prefix = Several_ ? ShownName(file) + ": " : "";

@@ -172,7 +172,7 @@ void DecideSymbols(std::vector<TSample>& points, const TCarrierPhase& carrier, d
   // figures over the lit ones are the difference.
   double allErrorPower = 0.0, unlitErrorPower = 0.0;
   TMoments allMoments, unlitMoments;
-  std::int64_t unlit = 0, carrierLit = 0, clockLit = 0;
+  std::int64_t unlit = 0, carrierLit = 0, clockLit = 0, changes = 0;
   const bool differential = options.Differential;
   const bool keepSymbols = options.KeepSymbols;
   const TLamp* const clockAt = clockLocked.data();
@@ -183,6 +183,7 @@ void DecideSymbols(std::vector<TSample>& points, const TCarrierPhase& carrier, d
     const int digit = digitAt[at] - '0';
     const TSample point = ideal[static_cast<std::size_t>(digit)];
     const int shown = differential ? ((digit - previous) % m + m) % m : digit;
+    changes += i > 0 && digit != previous;
     previous = digit;
     digitAt[at] = static_cast<char>('0' + shown);
 
@@ -210,6 +211,7 @@ void DecideSymbols(std::vector<TSample>& points, const TCarrierPhase& carrier, d
   }
   result.CarrierLocked = carrierLit;
   result.ClockLocked = clockLit;
+  result.PhaseChanges = changes;
   // Figures over the symbols where both lamps were lit, or over all when none was.
   const std::int64_t locked = count - unlit;
   const auto n = static_cast<double>(locked > 0 ? locked : count);

@@ -16,6 +16,7 @@ constexpr std::size_t kSpikeNeighbourhood = 16;  // bins
 constexpr int kMaxTones = 4;              // set aside at most
 constexpr double kSkirtLevel = 0.02;       // of what a bin holds: a tone's leak below this is left
 constexpr std::size_t kMaxSkirt = 256;     // bins
+constexpr double kToneShadow = 1e-5;       // a band 50 dB below a tone is the tone's
 constexpr double kAdjacentBinFactor = 1.5;  // Hann makes neighbouring bins correlated: variance of a sum grows
 
 struct TWork {
@@ -25,6 +26,7 @@ struct TWork {
   std::size_t First = 0, Last = 0;  // searched bins [First, Last)
   double RelativeSpread = 0.0;      // standard deviation of a smoothed bin / its mean
   double SegmentsEffective = 1.0;   // independent segments averaged
+  double TonePower = 0.0;           // the strongest tone set aside, density summed over its lobe
 };
 
 void SmoothBins(TWork& w) {
@@ -97,6 +99,10 @@ double ToneFrequency(const TWork& w, std::size_t k) {
 // below what the spectrum holds there anyway.
 void SetToneAside(TWork& w, std::size_t peak, double floor) {
   const std::size_t n = w.Raw.size();
+  double lobe = 0.0;
+  for (std::size_t k = peak > kToneHalfWidth ? peak - kToneHalfWidth : 0; k <= std::min(n - 1, peak + kToneHalfWidth); ++k)
+    lobe += w.Raw[k];
+  w.TonePower = std::max(w.TonePower, lobe);
   std::size_t reach = kToneHalfWidth + 1;
   for (; reach < kMaxSkirt; ++reach) {
     const double leak = w.Raw[peak] * std::pow(10.0, -3.15) * std::pow(2.5 / static_cast<double>(reach), 6.0);
@@ -106,6 +112,15 @@ void SetToneAside(TWork& w, std::size_t peak, double floor) {
   }
   const std::size_t low = peak > reach ? peak - reach : 0;
   const std::size_t high = std::min(n - 1, peak + reach);
+  // A skirt cut off by either end of the spectrum (a tone at 0 Hz or at
+  // half the sample rate) takes the level beyond its other side throughout,
+  // the end bins and the tone's own included.
+  const bool lowCut = peak < reach, highCut = peak + reach > n - 1;
+  if (lowCut || highCut) {
+    const double level = lowCut && highCut ? floor : lowCut ? w.Raw[high] : w.Raw[low];
+    for (std::size_t k = lowCut ? low : low + 1; k <= (highCut ? high : high - 1); ++k) w.Raw[k] = level;
+    return;
+  }
   const double a = w.Raw[low], b = w.Raw[high];
   for (std::size_t k = low + 1; k < high; ++k)
     w.Raw[k] = a + (b - a) * static_cast<double>(k - low) / static_cast<double>(high - low);
@@ -178,7 +193,9 @@ TBand FindBand(const TPowerSpectrum& spectrum, std::optional<double> nearHz, dou
     const double bins = static_cast<double>(high - low + 1);
     band.Significance = excess / (floor * std::sqrt(kAdjacentBinFactor * bins / w.SegmentsEffective));
     band.ExcessPower = excess * spectrum.BinHz;
-    if (band.Significance < kBandMinSignificance) {
+    // A band this far below a tone set aside is what the tone left (its
+    // window's leak, the rounding of a digital tone), not a signal.
+    if (band.Significance < kBandMinSignificance || excess < kToneShadow * w.TonePower) {
       band.Kind = band.ToneHz ? TBand::TKind::Tone : TBand::TKind::Nothing;
       return band;
     }

@@ -39,6 +39,7 @@
 #include "coherent/common/PowerSpectrum.h"
 #include "coherent/estimate/PulseFilter.h"
 #include "coherent/estimate/PulseFit.h"
+#include "coherent/estimate/TamedRecording.h"
 #include "coherent/common/SignalActivity.h"
 #include "coherent/common/ProgressRange.h"
 #include "coherent/common/SpectralLine.h"
@@ -314,6 +315,13 @@ TEstimate FromHints(const THints& hints) {
   return e;
 }
 
+// How far from a given carrier the band is looked for.
+double NearRange(const THints& hints) {
+  return hints.CarrierHz ? kNearPulls * CarrierPull(hints.SymbolRate.value_or(kCappedPullRate)) +
+                               kNearHalfBand * hints.SymbolRate.value_or(0.0)
+                         : 0.0;
+}
+
 // The band, from the input's spectrum.
 TBand FindSignalBand(const TRecording& recording, const THints& hints) {
   const double fs = recording.SampleRate;
@@ -321,11 +329,24 @@ TBand FindSignalBand(const TRecording& recording, const THints& hints) {
   const std::size_t size = SpectrumSize(static_cast<std::size_t>(fs / kBandBinHz), n, kBandMinSegments, kBandMinFft);
   const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
                                                     : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
-  const double nearRange =
-      hints.CarrierHz ? kNearPulls * CarrierPull(hints.SymbolRate.value_or(kCappedPullRate)) +
-                            kNearHalfBand * hints.SymbolRate.value_or(0.0)
-                      : 0.0;
-  return FindBand(spectrum, hints.CarrierHz, nearRange, recording.Complex ? -fs : kDcBins * spectrum.BinHz);
+  return FindBand(spectrum, hints.CarrierHz, NearRange(hints), recording.Complex ? -fs : kDcBins * spectrum.BinHz);
+}
+
+// Nothing near a given carrier: what the whole spectrum holds, so the
+// user sees the signal the given carrier missed (an I/Q offset of the
+// other sign, a slip of a digit).
+std::string SeenElsewhere(const TRecording& recording, const THints& hints) {
+  THints anywhere = hints;
+  anywhere.CarrierHz.reset();
+  const TBand band = FindSignalBand(recording, anywhere);
+  const std::string searched = Printf("%.1f +- %.0f Hz", *hints.CarrierHz, NearRange(hints));
+  if (band.Kind == TBand::TKind::Band)
+    return Printf("noise only at %s; a signal at %.1f Hz, about %.0f Hz wide, outside the searched range",
+                  searched.c_str(), band.CenterHz, band.WidthHz);
+  if (band.Kind == TBand::TKind::Tone)
+    return Printf("noise only at %s; a pure tone at %.1f Hz, outside the searched range", searched.c_str(),
+                  *band.ToneHz);
+  return "noise only (no band stands above the noise floor)";
 }
 
 // The band brought to baseband: its centre and the half-width kept.
@@ -409,7 +430,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   const TBand band = FindSignalBand(recording, hints);
   progress.At(kSpectrumDone);
   if (band.Kind == TBand::TKind::Nothing) {
-    e.Seen = "noise only (no band stands above the noise floor)";
+    e.Seen = hints.CarrierHz ? SeenElsewhere(recording, hints) : "noise only (no band stands above the noise floor)";
     return e;
   }
   e.BandLowHz = band.LowHz;
@@ -504,8 +525,11 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
 TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBaseband* baseband,
                          const TProgress& progress) {
   CheckInput(recording, hints);
+  // Outliers and extreme scales tamed (a copy only where a file needs it).
+  const std::optional<TRecording> tamed = TamedRecording(recording);
+  const TRecording& r = tamed ? *tamed : recording;
   const TProgressRange run(progress, 0.0, 1.0);
-  const TEstimate e = Analyse(recording, hints, run);
+  const TEstimate e = Analyse(r, hints, run);
 #ifdef __GLIBC__
   // The searches' stretches were many blocks of tens of kilobytes, which
   // the C library keeps for reuse after a large allocation was freed (as
@@ -519,12 +543,12 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
     // to store and to filter). Rectangular pulses keep their side lobes
     // (their matched filter wants them) and the denser estimation rate:
     // the box's edges fall between samples, which costs less there.
-    const double fs = recording.SampleRate, rs = e.Params.SymbolRate;
+    const double fs = r.SampleRate, rs = e.Params.SymbolRate;
     const bool rect = e.Params.Pulse == TPulse::Rect;
     const double keep = rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs;
-    const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, rs, keep,
+    const TBasebandPlan plan = PlanBaseband(fs, r.Complex, e.Params.CarrierHz, rs, keep,
                                             rect ? TBasebandUse::Estimation : TBasebandUse::Demodulation);
-    *baseband = TBasebandConverter(fs, recording.Complex, plan).Convert(recording, run.Between(kCarrierDone, 1.0));
+    *baseband = TBasebandConverter(fs, r.Complex, plan).Convert(r, run.Between(kCarrierDone, 1.0));
   }
   run.Finish();
   return e;
