@@ -16,6 +16,7 @@ constexpr std::size_t kSpikeNeighbourhood = 16;  // bins
 constexpr int kMaxTones = 4;              // set aside at most
 constexpr double kSkirtLevel = 0.02;       // of what a bin holds: a tone's leak below this is left
 constexpr std::size_t kMaxSkirt = 256;     // bins
+constexpr double kOutlineSegments = 40.0;  // the outline's crest: segments times bins averaged, at least
 constexpr double kToneShadow = 1e-5;       // a band 50 dB below a tone is the tone's
 constexpr double kAdjacentBinFactor = 1.5;  // Hann makes neighbouring bins correlated: variance of a sum grows
 
@@ -216,7 +217,11 @@ TBand FindBand(const TPowerSpectrum& spectrum, std::optional<double> nearHz, dou
     // Half-power edges, interpolated between bins, of the excess smoothed
     // over a sixteenth of the band: the noise's peaks would otherwise set
     // the reference level high and the edges too close.
-    const std::size_t reach = std::max<std::size_t>(kSmooth / 2, (high - low) / 32);
+    // A short recording averages few segments: the outline is smoothed
+    // over enough bins that its crest is no noise peak (which would set
+    // the edges too close and the width far too small).
+    const auto fewSegments = static_cast<std::size_t>(std::ceil(kOutlineSegments / w.SegmentsEffective / 2.0));
+    const std::size_t reach = std::max({kSmooth / 2, (high - low) / 32, fewSegments});
     std::vector<double> outline(high - low + 1);
     for (std::size_t k = low; k <= high; ++k) {
       const std::size_t a = k >= low + reach ? k - reach : low, b = std::min(high, k + reach);

@@ -96,6 +96,9 @@ constexpr double kWidestRolloff = 1.0;
 // to this one (the half-power width is about Rs, 0.89 Rs for rectangular
 // pulses, and a width measured in noise is off either way).
 constexpr double kRateSearchLow = 0.6, kRateSearchHigh = 1.6;
+// A phases line less than kMarginalScore above the threshold gives way to
+// the next power's if that one scores kClearlyHigher more.
+constexpr double kMarginalScore = 2.0, kClearlyHigher = 3.0;
 // Lines are searched below this share of the series' rate, clear of its
 // Nyquist frequency.
 constexpr double kLineNyquistShare = 0.45;
@@ -246,6 +249,10 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
   search.FftSize = SpectrumSize(kLineFftSize, n, kLineMinSegments, kLineMinFft);
   search.MaxSegments = kLineSegments;
   TCarrierFind found;
+  // A line just above the threshold (a few hundred symbols of QPSK can
+  // lift one in their square) stands aside for the next power's line
+  // when that one stands clearly higher.
+  std::optional<TCarrierFind> marginal;
   double lowerScore = 0.0;
   const std::vector<int> powers = phases ? std::vector<int>{*phases} : std::vector<int>{2, 4, 8};
   for (std::size_t j = 0; j < powers.size(); ++j) {
@@ -258,16 +265,25 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
     const TComplexSource source = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
     const TSpectralLine line = FindSpectralLine(source, n, rate, search,
                                                 progress.Part(static_cast<double>(j), static_cast<double>(powers.size())));
+    if (marginal)
+      return line.Found() && line.Score >= marginal->Score + kClearlyHigher
+                 ? TCarrierFind{m, line.FrequencyHz / m, line.Score, lowerScore}
+                 : *marginal;
     if (line.Found() || phases) {
       found.Phases = line.Found() ? m : 0;
       found.OffsetHz = line.FrequencyHz / m;
       found.Score = line.Score;
       found.LowerScore = lowerScore;
+      if (line.Found() && !phases && j + 1 < powers.size() && line.Score < kLineMinScore + kMarginalScore) {
+        marginal = found;
+        lowerScore = line.Score;
+        continue;
+      }
       if (line.Found()) return found;
     }
     lowerScore = line.Score;
   }
-  return found;
+  return marginal ? *marginal : found;
 }
 
 // Where the signal is, in blocks of the estimation baseband. Their power is
@@ -368,6 +384,23 @@ TBasebandBand BandToKeep(const TBand& band, const THints& hints) {
   return b;
 }
 
+// A line missed in a short series, looked for again in longer segments:
+// a line's power grows with the segment's length while the continuum's
+// does not, and a few hundred symbols leave room for only a few segments
+// of the usual length. Only a missed line is looked for again, so every
+// line found at the usual length stays as it was.
+TSpectralLine LongerIfMissed(const TSpectralLine& line, const TComplexSource& source, std::size_t length, double rate,
+                             TSpectralLineSearch search) {
+  const std::size_t usual = search.FftSize;
+  TSpectralLine best = line;
+  for (std::size_t size = PowerOfTwoBelow(length); size > usual && !best.Found(); size /= 2) {
+    search.FftSize = size;
+    const TSpectralLine longer = FindSpectralLine(source, length, rate, search);
+    if (longer.Score > best.Score) best = longer;
+  }
+  return best;
+}
+
 // Symbol rate: the line of the squared envelope, on the baseband filtered
 // to about the band (the pulse is not known yet): many times stronger
 // there than in the raw baseband's envelope.
@@ -383,8 +416,8 @@ TSpectralLine FindRateLine(TBasebandCache& z, const TActivity& activity, std::si
   rateSearch.OverNeighbourhood = true;  // the envelope's continuum falls steeply from 0 Hz
   const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
   TFilteredSeries banded(z, activity.First, active, bandFilter);
-  return FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }), active, fb,
-                          rateSearch, progress);
+  const TComplexSource envelope = MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); });
+  return LongerIfMissed(FindSpectralLine(envelope, active, fb, rateSearch, progress), envelope, active, fb, rateSearch);
 }
 
 // Carrier and phases into e, from what FindCarrier found (or the hints).

@@ -189,6 +189,52 @@ TEST(EstimateSignal, SaysWhatItSawWhenThereIsNoPskSignal) {
 namespace coherent {
 namespace {
 
+// A given carrier with nothing near it: the words say what is elsewhere
+// (an I/Q offset of the other sign, a slip of a digit) and where the
+// search looked, a tone wherever it is, or noise only when there is
+// nothing anywhere.
+TEST(EstimateSignal, NamesWhatLiesOutsideTheSearchedRange) {
+  struct Case {
+    const char* What;
+    TRecording Recording;
+    double GivenHz;
+    const char* Seen;  // a regular expression over the whole text
+  };
+  test::TSignalCase iq;
+  iq.Iq = true;
+  iq.SampleRate = 16000.0;
+  iq.CarrierHz = -2500.0;
+  iq.EsN0dB = 20.0;
+  iq.Symbols = 600.0;
+  test::TSignalCase real = iq;
+  real.Iq = false;
+  real.SampleRate = 8000.0;
+  real.CarrierHz = 1800.0;
+  TRecording tone = test::Noise(8000.0, false, 80000, 30.0, 5);
+  test::AddTone(tone, 1000.0, 3000.0);
+  const Case cases[] = {
+      {"I/Q at -2500 Hz, +2500 given", test::RecordingOf(iq), 2500.0,
+       "noise only at 2500\\.0 \\+- [0-9]+ Hz; a signal at -2[45][0-9][0-9]\\.[0-9] Hz, about [0-9]+ Hz wide, outside the "
+       "searched range"},
+      {"real at 1800 Hz, 3000 given", test::RecordingOf(real), 3000.0,
+       "noise only at 3000\\.0 \\+- [0-9]+ Hz; a signal at 1[78][0-9][0-9]\\.[0-9] Hz, about [0-9]+ Hz wide, outside the "
+       "searched range"},
+      {"a tone at 1000 Hz, 3000 given", tone, 3000.0,
+       "a pure tone at 1000\\.0 Hz, no modulation"},
+      {"noise, 3000 given", test::Noise(8000.0, false, 80000, 1000.0, 3), 3000.0,
+       "noise only \\(no band stands above the noise floor\\)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    THints hints;
+    hints.CarrierHz = c.GivenHz;
+    hints.SymbolRate = 200.0;
+    const TEstimate e = EstimateSignal(c.Recording, hints, nullptr);
+    EXPECT_FALSE(e.Found);
+    EXPECT_TRUE(std::regex_match(e.Seen, std::regex(c.Seen))) << e.Seen;
+  }
+}
+
 // A strong tone beside the band (a pilot, a hum harmonic) is set aside and
 // the band still found.
 TEST(EstimateSignal, LooksPastATone) {
