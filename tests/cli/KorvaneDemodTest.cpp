@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -784,6 +785,78 @@ TEST_F(KorvaneDemod, ACutRecordingIsDecodedWithAWarning) {
       else
         EXPECT_GT(r.Out.size(), 300u);
     }
+  }
+}
+
+// An I/Q recording's carrier is an offset from its centre: negative, zero
+// or positive, within half the sample rate, as the window runs it. A real
+// recording's stays above 0 Hz.
+TEST_F(KorvaneDemod, AnIqOffsetMayBeNegativeOrZero) {
+  const std::string a = Path("a.wav"), p = "korvane-demod: ";
+  for (const char* offset : {"-2500", "0", "2500"}) {
+    SCOPED_TRACE(offset);
+    const std::string iq = Path("offset.cf32"), sent = Path("offset.txt");
+    ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--iq", "--sample-rate", "16000", "--freq", offset, "--mod", "4", "--seconds", "2",
+                                     "--esn0", "20", "-o", iq, "--digits", sent})
+                  .Status,
+              0);
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--receiver", "coherent", "--sample-rate", "16000", "--freq", offset,
+                                                      "--rate", "200", "--mod", "4", "--reference", sent, iq});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err.rfind("SER 0 (0 errors in ", 0), 0u) << r.Err;
+  }
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const std::string iq = Path("offset.cf32");
+  const Case refused[] = {
+      {{"--receiver", "coherent", "--freq", "-1800", a}, p + a + ": carrier must be above 0 Hz and below half the sample rate\n"},
+      {{"--receiver", "coherent", "--freq", "0", a}, p + a + ": carrier must be above 0 Hz and below half the sample rate\n"},
+      {{"--receiver", "coherent", "--sample-rate", "16000", "--freq", "-8000", iq},
+       p + iq + ": carrier must lie within +-half the sample rate\n"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, c.Message);
+  }
+}
+
+// A result the receiver doubts keeps its digits and exit status 0, and says
+// so on stderr; a pure tone or a square wave is no PSK at all; a clean
+// signal says nothing.
+TEST_F(KorvaneDemod, SaysWhenTheDigitsAreLikelyWrong) {
+  const std::string fast = Path("fast.wav"), tone = Path("tone.wav"), square = Path("square.wav");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--rate", "2400", "--seconds", "2", "--esn0", "20", "-o", fast}).Status, 0);
+  std::vector<std::int16_t> sine(24000), alternating(24000);
+  for (std::size_t i = 0; i < sine.size(); ++i) {
+    sine[i] = static_cast<std::int16_t>(std::lround(20000.0 * std::sin(2.0 * M_PI * 1800.0 * static_cast<double>(i) / 8000.0)));
+    alternating[i] = i % 2 ? -32767 : 32767;  // full scale at 4000 Hz
+  }
+  WriteWav(tone, sine);
+  WriteWav(square, alternating);
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Err;  // a regular expression over the whole of stderr
+  };
+  const std::string p = "korvane-demod: ";
+  const Case cases[] = {
+      {{"--receiver", "coherent", fast}, 0,
+       p + fast + ": low confidence 0\\.[01][0-9] \\(EVM [0-9]+ %\\); the digits are likely wrong\n"},
+      {{"--auto", tone}, 1, p + tone + ": no PSK signal found \\(a pure tone at 1800\\.0 Hz, no modulation\\)\n"},
+      {{"--receiver", "coherent", tone}, 1, p + tone + ": no PSK signal found \\(a pure tone at 1800\\.0 Hz, no modulation\\)\n"},
+      {{"--auto", square}, 1, p + square + ": no PSK signal found \\(a pure tone at 4000\\.0 Hz, no modulation\\)\n"},
+      {{"--auto", Path("a.wav")}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_TRUE(std::regex_match(r.Err, std::regex(c.Err))) << r.Err;
+    EXPECT_EQ(r.Out.empty(), c.Status != 0);  // the doubted digits are still printed
   }
 }
 
