@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <cmath>
+#include <regex>
 #include <set>
 #include <utility>
 
@@ -369,6 +370,39 @@ TEST_F(WindowTest, ACoherentRunPutsTheReceiversDigitsIntoTheMemo) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(printed, expected.Digits + "\n");
 #endif
+  }
+}
+
+// A run the receiver doubts says so in the memo, above its digits (the
+// memo's last line, the one a saved result takes); a confident run has the
+// digits alone.
+TEST_F(WindowTest, ADoubtedRunSaysSoAboveItsDigits) {
+  struct Case {
+    const char* Name;
+    double Baud;        // of the signal; the fields say 200
+    bool Doubted;
+  } cases[] = {
+      {"fast.wav", 2400, true},
+      {"fit.wav", 200, false},
+  };
+  Form->SetReceiver(TReceiverChoice::Coherent);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(WriteGen(c.Name, Signal(8000, 2, 1800, c.Baud, 2.0)));
+    Form->edFreq->setText(QStringLiteral("1800"));
+    Form->edRate->setText(QStringLiteral("200"));
+    Form->cbModul->setCurrentIndex(0);
+    Form->btStartClick();
+    ASSERT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages.front();
+    const QString memo = Form->Memo1->toPlainText();
+    const QString digits = Form->Memo1->document()->lastBlock().text();
+    EXPECT_GT(digits.size(), 300);
+    EXPECT_EQ(digits.toStdString().find_first_not_of("01"), std::string::npos);
+    EXPECT_EQ(Form->Memo1->blockCount(), c.Doubted ? 2 : 1);
+    if (c.Doubted)
+      EXPECT_TRUE(std::regex_match(Form->Memo1->document()->firstBlock().text().toStdString(),
+                                   std::regex("Низкая достоверность 0(\\.[0-9]+)? \\(EVM [0-9]+ %\\): цифры, вероятно, неверны")))
+          << memo.toStdString();
   }
 }
 
