@@ -220,7 +220,8 @@ TBand FindBand(const TPowerSpectrum& spectrum, std::optional<double> nearHz, dou
     // A short recording averages few segments: the outline is smoothed
     // over enough bins that its crest is no noise peak (which would set
     // the edges too close and the width far too small).
-    const auto fewSegments = static_cast<std::size_t>(std::ceil(kOutlineSegments / w.SegmentsEffective / 2.0));
+    // (never beyond an eighth of the band, whose shape it would blur).
+    const auto fewSegments = std::min((high - low) / 8, static_cast<std::size_t>(std::ceil(kOutlineSegments / w.SegmentsEffective / 2.0)));
     const std::size_t reach = std::max({kSmooth / 2, (high - low) / 32, fewSegments});
     std::vector<double> outline(high - low + 1);
     for (std::size_t k = low; k <= high; ++k) {
