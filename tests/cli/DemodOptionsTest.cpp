@@ -99,7 +99,8 @@ TEST(DemodOptions, RefusesAnyValueOutsideWhatTheOptionTakes) {
       {{"--auto", "--mod", "3", "a.wav"}, p + "--mod 3: not allowed; give 2, 4 or 8, or auto"},
       {{"--auto", "--pulse", "sinc", "a.wav"}, p + "--pulse sinc: not allowed; give rect, rrc or auto"},
       {{"--auto", "--freq", "1,8e3", "a.wav"},
-       p + "--freq 1,8e3: not allowed; give the carrier frequency in Hz, a number with a point, or auto"},
+       p + "--freq 1,8e3: not allowed; give the carrier frequency in Hz (for I/Q the offset, either sign), a number "
+           "with a point, or auto"},
       {{"--auto", "--rate", "-200", "a.wav"},
        p + "--rate -200: not allowed; give the symbol rate in baud, a number with a point, or auto"},
       {{"--auto", "--rolloff", "1.5", "a.wav"},
@@ -175,6 +176,9 @@ TEST(DemodOptions, ReadsTheCoherentReceiversHints) {
       {{"--receiver", "coherent", "--rate", "auto", "--pulse", "rrc", "--rolloff", "0.25"}, 1800.0, {}, 2,
        TPulse::RootRaisedCosine, 0.25},
       {{"--receiver", "coherent", "--freq", "1.2e3", "--pulse", "rect"}, 1200.0, 200.0, 2, TPulse::Rect, {}},
+      // An I/Q offset of either sign or none: the recording judges the range.
+      {{"--receiver", "coherent", "--freq", "-2500"}, -2500.0, 200.0, 2, {}, {}},
+      {{"--auto", "--freq", "0"}, 0.0, {}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
