@@ -265,10 +265,14 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
     const TComplexSource source = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
     const TSpectralLine line = FindSpectralLine(source, n, rate, search,
                                                 progress.Part(static_cast<double>(j), static_cast<double>(powers.size())));
-    if (marginal)
-      return line.Found() && line.Score >= marginal->Score + kClearlyHigher
-                 ? TCarrierFind{m, line.FrequencyHz / m, line.Score, lowerScore}
-                 : *marginal;
+    if (marginal) {
+      if (!line.Found() || line.Score < marginal->Score + kClearlyHigher) return *marginal;
+      found.Phases = m;
+      found.OffsetHz = line.FrequencyHz / m;
+      found.Score = line.Score;
+      found.LowerScore = lowerScore;
+      return found;
+    }
     if (line.Found() || phases) {
       found.Phases = line.Found() ? m : 0;
       found.OffsetHz = line.FrequencyHz / m;
