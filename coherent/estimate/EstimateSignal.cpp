@@ -99,6 +99,10 @@ constexpr double kRateSearchLow = 0.6, kRateSearchHigh = 1.6;
 // A phases line less than kMarginalScore above the threshold gives way to
 // the next power's if that one scores kClearlyHigher more.
 constexpr double kMarginalScore = 2.0, kClearlyHigher = 3.0;
+// A missed symbol-rate line is looked for once more as if the band were
+// this much wider.
+constexpr double kWiderBand = 2.0;
+constexpr double kHarmonicMatch = 0.01;  // of the frequency: a line at twice another's
 // Lines are searched below this share of the series' rate, clear of its
 // Nyquist frequency.
 constexpr double kLineNyquistShare = 0.45;
@@ -494,8 +498,18 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   }
 
   // 2. The symbol rate.
-  const TSpectralLine rateLine =
-      FindRateLine(z, activity, active, width, hints, progress.Between(kBasebandDone, kRateDone));
+  TSpectralLine rateLine = FindRateLine(z, activity, active, width, hints, progress.Between(kBasebandDone, kRateDone));
+  if (!rateLine.Found() && !hints.SymbolRate) {
+    // The few segments of a short recording's spectrum can show the band
+    // at half its width, which puts the line above the range searched and
+    // outside the band filter: once more, for a band twice as wide.
+    // A line there at twice the frequency of the missed one's best peak is
+    // its harmonic: it confirms that peak as the rate.
+    TSpectralLine wider = FindRateLine(z, activity, active, kWiderBand * width, hints, {});
+    if (wider.Found() && std::abs(wider.FrequencyHz - 2.0 * rateLine.FrequencyHz) < kHarmonicMatch * wider.FrequencyHz)
+      wider.FrequencyHz = rateLine.FrequencyHz;
+    if (wider.Found()) rateLine = wider;
+  }
   double symbolRate = width;
   if (rateLine.Found()) {
     symbolRate = rateLine.FrequencyHz;

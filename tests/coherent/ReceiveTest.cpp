@@ -139,7 +139,7 @@ TEST(Receive, EveryLengthFromAHundredSymbolsDecodes) {
   };
   std::vector<Row> rows;
   for (double symbols : {100.0, 120.0, 160.0, 200.0, 300.0, 400.0, 600.0})
-    for (std::uint64_t seed : {1, 3}) rows.push_back({symbols, seed});
+    for (std::uint64_t seed : {1, 2, 3}) rows.push_back({symbols, seed});
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.Symbols << " symbols, seed " << r.Seed);
     TSignalCase c;
