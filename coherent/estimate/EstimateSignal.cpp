@@ -102,7 +102,8 @@ constexpr double kMarginalScore = 2.0, kClearlyHigher = 3.0;
 // A missed symbol-rate line is looked for once more as if the band were
 // this much wider.
 constexpr double kWiderBand = 2.0;
-constexpr double kHarmonicMatch = 0.01;  // of the frequency: a line at twice another's
+constexpr double kHarmonicMatch = 0.01;  // of the frequency: a line at twice another's...
+constexpr double kNearMiss = 1.0;        // ...that missed the threshold by less than this
 // Lines are searched below this share of the series' rate, clear of its
 // Nyquist frequency.
 constexpr double kLineNyquistShare = 0.45;
@@ -503,11 +504,13 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     // The few segments of a short recording's spectrum can show the band
     // at half its width, which puts the line above the range searched and
     // outside the band filter: once more, for a band twice as wide.
-    // A line there at twice the frequency of the missed one's best peak is
-    // its harmonic: it confirms that peak as the rate.
+    // A line there at twice the frequency of a peak that barely missed is
+    // its harmonic: it confirms that peak, and half its fine frequency is
+    // the rate.
     TSpectralLine wider = FindRateLine(z, activity, active, kWiderBand * width, hints, {});
-    if (wider.Found() && std::abs(wider.FrequencyHz - 2.0 * rateLine.FrequencyHz) < kHarmonicMatch * wider.FrequencyHz)
-      wider.FrequencyHz = rateLine.FrequencyHz;
+    if (wider.Found() && rateLine.Score >= kLineMinScore - kNearMiss &&
+        std::abs(wider.FrequencyHz - 2.0 * rateLine.FrequencyHz) < kHarmonicMatch * wider.FrequencyHz)
+      wider.FrequencyHz /= 2.0;
     if (wider.Found()) rateLine = wider;
   }
   double symbolRate = width;
