@@ -274,6 +274,9 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
       {{"-o", ""}, "--output \"\": not allowed; give a file name, or - for standard output"},
       {{"-o", "-", "--digits", "-"}, "the recording and the digits cannot both go to standard output"},
       {{"--seed", "-1"}, "--seed -1: not allowed; give a whole number from 0 to 18446744073709551615"},
+      {{"--channel", "bad"}, "--channel bad: not allowed; give good, moderate, poor, flutter or static2"},
+      {{"--delay", "1"}, "--delay and --spread go together (or with --channel, whose values they replace)"},
+      {{"--channel", "poor", "--spread", "60"}, "--spread 60: not allowed; give a number of hertz from 0 to 50"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.Args;
