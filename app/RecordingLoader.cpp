@@ -1,6 +1,5 @@
 #include "RecordingLoader.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +12,11 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "audio/OpenWithoutWaiting.h"
 
 const char* const RefusalText = "Входной файл должен быть в формате:\n\r - моно, 8000 Гц, 16-бит";
 
@@ -81,18 +83,6 @@ TSampleVector SampleArray(std::int64_t count) {
     OutOfMemory();
   }
 }
-
-// Closes the descriptor on every way out.
-class TFileHandle {
- public:
-  explicit TFileHandle(int fd) noexcept : Fd(fd) {}
-  ~TFileHandle() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-  int Fd;  // open descriptor, or -1
-};
 
 // Reads size bytes at offset; fewer only where the file ends. A failing
 // read is an EInOutError.
@@ -163,10 +153,11 @@ class TFileSource : public TByteSource {
   std::int64_t Length_ = 0;                  // valid bytes in Window_
 };
 
-// Where the samples lie: from Offset, Count samples.
+// Where the samples lie: from Offset, Count samples; Promised as in TFileStart.
 struct TSampleRegion {
   std::int64_t Offset;
   std::int64_t Count;
+  std::int64_t Promised = 0;
 };
 
 // The walk from byte 12 to the `data` chunk; on failure everything after
@@ -190,7 +181,9 @@ TSampleRegion FindSamples(TByteSource& source, std::int64_t size) {
     if (std::memcmp(chunk, "data", 4) == 0) {
       // Recorders that stream leave the size 0 or larger than what they wrote.
       const bool fits = declared != 0 && declared <= size - body;
-      return bytesFrom(body, fits ? declared : size - body);
+      TSampleRegion region = bytesFrom(body, fits ? declared : size - body);
+      if (!fits && declared != 0 && declared != 0xFFFFFFFF) region.Promised = declared / 2;
+      return region;
     }
     if (declared > size - body) return afterHeader();
     at = body + declared + (declared & 1);  // bodies are padded to an even length
@@ -210,6 +203,7 @@ bool Accepted(TByteSource& source, std::int64_t size, TSampleRegion& region, TFi
   }
   if (size <= 42 || !HeaderAccepted(header)) return false;
   region = FindSamples(source, size);
+  if (start) start->Promised = region.Promised > region.Count ? region.Promised : 0;
   return true;
 }
 
@@ -317,17 +311,17 @@ TLoadOutcome ReadRecording(int fd, TRecording& into, TFileStart* start) {
 }
 
 TLoadOutcome LoadRecording(const std::string& path, TRecording& into, TStreams streams, TFileStart* start) {
-  // Read-only: a file marked read-only loads, and nothing is ever written.
-  // Without blocking: opening a FIFO would otherwise wait for its writer.
-  TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.Fd < 0) SystemError(errno);
-  struct stat info {};
-  if (::fstat(file.Fd, &info) != 0) SystemError(errno);
+  // Without waiting: opening a FIFO would otherwise wait for its writer.
+  const TOpenedFile file = [&path] {
+    try {
+      return OpenWithoutWaiting(path);
+    } catch (const std::system_error& e) {
+      SystemError(e.code().value());
+    }
+  }();
+  const struct stat& info = file.Info();
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && streams == TStreams::Refuse) throw ENotRegularFile();
-  // The flag served the opening; a stream is then read waiting for its data.
-  const int flags = ::fcntl(file.Fd, F_GETFL);
-  if (flags < 0 || ::fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK) < 0) SystemError(errno);
-  return ReadOpened(file.Fd, info, into, ::pread, start);
+  return ReadOpened(file.Fd(), info, into, ::pread, start);
 }
 
 TLoadOutcome OpenRecording(TMainState& state, const std::string& path, TStreams streams, TFileStart* start) {

@@ -5,9 +5,7 @@
 #include <optional>
 #include <string>
 
-// The sample rates the receivers take, Hz.
-inline constexpr double MinSampleRate = 4000.0;
-inline constexpr double MaxSampleRate = 192000.0;
+#include "base/SampleRates.h"
 
 struct TReadOptions {
   // 1-based channel to read (1 = left); 0: a mono file's one channel, a
@@ -20,4 +18,8 @@ struct TReadOptions {
   // "cf32", "cs16", "cu8" or a SigMF datatype, for raw I/Q whose name does
   // not say (a pipe); empty: by the name.
   std::string RawType;
+  // The container the file must be ("wav", "flac", "ogg", ...: the first word
+  // of TRecordingInfo::Format in lower case), read as such whatever its
+  // name; empty: by the name and the file's own header.
+  std::string Container;
 };

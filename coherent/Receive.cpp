@@ -2,6 +2,7 @@
 // the band to baseband, demodulation reads the symbols from it.
 
 #include "coherent/CoherentReceiver.h"
+#include "coherent/common/ProgressRange.h"
 
 #include <utility>
 
@@ -13,24 +14,19 @@ namespace {
 // sample costs about as much as the second pass's two walks over the baseband.
 constexpr double kEstimateShare = 0.5;
 
-TProgress Part(const TProgress& progress, double from, double to) {
-  if (!progress) return {};
-  return [&progress, from, to](double f) { return progress(from + (to - from) * f); };
-}
-
 }  // namespace
 
 TCoherentResult Receive(const TRecording& recording, const THints& hints, const TDemodOptions& options,
                         const TProgress& progress) {
   TBaseband baseband;
-  const TEstimate estimate = EstimateSignal(recording, hints, &baseband, Part(progress, 0.0, kEstimateShare));
+  const TEstimate estimate = EstimateSignal(recording, hints, &baseband, TProgressRange(progress, 0.0, kEstimateShare).Callback());
   if (!estimate.Found) {
     TCoherentResult result;
     result.Estimate = estimate;
-    if (progress && !progress(1.0)) throw TStopped{};
+    TProgressRange(progress, 0.0, 1.0).Finish();
     return result;
   }
-  return DemodulateBaseband(std::move(baseband), estimate, options, Part(progress, kEstimateShare, 1.0));
+  return DemodulateBaseband(std::move(baseband), estimate, options, TProgressRange(progress, kEstimateShare, 1.0).Callback());
 }
 
 }  // namespace coherent

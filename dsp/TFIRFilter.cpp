@@ -6,9 +6,9 @@
 
 #include "EMathError.h"
 #include "FirKernel.h"
+#include "base/Pi.h"
 
 namespace {
-constexpr long double kTwoPi = 6.28318530717958647692528676655900577L;
 
 std::int32_t CheckedCount(std::int32_t count) {
   if (count < 1) {
@@ -41,7 +41,7 @@ TFIRFilter::TFIRFilter(std::int32_t kind, double f1, double f2, double percent, 
       const long double FS = static_cast<double>(F1 * P / 100 + F1);
       tap(h, F1 + (FS - F1) / 2);
       for (std::int32_t k = 1; k <= h; ++k) {
-        const long double w = static_cast<double>(k * kTwoPi);
+        const long double w = static_cast<double>(k * kTwoPiLong);
         const long double v = (std::cos(w * F1) - std::cos(w * FS)) / (FS - F1) / (w * w);
         tap(h + k, v);
         tap(h - k, v);
@@ -52,7 +52,7 @@ TFIRFilter::TFIRFilter(std::int32_t kind, double f1, double f2, double percent, 
       const long double FS = static_cast<double>(F1 - (0.5L - F1) * P / 100);
       tap(h, (0.5L - F1) + (F1 - FS) / 2);
       for (std::int32_t k = 1; k <= h; ++k) {
-        const long double w = static_cast<double>(k * kTwoPi);
+        const long double w = static_cast<double>(k * kTwoPiLong);
         const long double v = (std::cos(w * F1) - std::cos(w * FS)) / (F1 - FS) / (w * w);
         tap(h + k, v);
         tap(h - k, v);
@@ -64,7 +64,7 @@ TFIRFilter::TFIRFilter(std::int32_t kind, double f1, double f2, double percent, 
       const long double FH = static_cast<double>((F2 - F1) * P / 100 + F2);
       tap(h, (F2 - F1) + ((F1 - F2) + (FH - FL)) / 2);
       for (std::int32_t k = 1; k <= h; ++k) {
-        const long double w = static_cast<double>(k * kTwoPi);
+        const long double w = static_cast<double>(k * kTwoPiLong);
         const long double v =
             ((std::cos(w * F1) - std::cos(w * FL)) / (F1 - FL) + (std::cos(w * F2) - std::cos(w * FH)) / (FH - F2)) /
             (w * w);
@@ -78,7 +78,7 @@ TFIRFilter::TFIRFilter(std::int32_t kind, double f1, double f2, double percent, 
       const long double G2 = static_cast<double>(F2 - (F2 - F1) * P / 100);
       tap(h, (F1 - F2 + 0.5L) + ((F2 - F1) + (G1 - G2)) / 2);
       for (std::int32_t k = 1; k <= h; ++k) {
-        const long double w = static_cast<double>(k * kTwoPi);
+        const long double w = static_cast<double>(k * kTwoPiLong);
         const long double v =
             ((std::cos(w * F1) - std::cos(w * G1)) / (G1 - F1) + (std::cos(w * F2) - std::cos(w * G2)) / (F2 - G2)) /
             (w * w);

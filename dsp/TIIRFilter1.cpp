@@ -3,11 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-
-namespace {
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
-constexpr long double kTwoPi = 6.28318530717958647692528676655900577L;
-}  // namespace
+#include "base/Pi.h"
 
 TIIRFilter1::TIIRFilter1(std::uint8_t Sections, double Frequency, double Bandwidth,
                          double SampleRate, double Gain)
@@ -24,9 +20,9 @@ TIIRFilter1::TIIRFilter1(std::uint8_t Sections, double Frequency, double Bandwid
   const float w = (SampleRate / 2 > w0)
                       ? w0
                       : static_cast<float>((static_cast<long double>(SampleRate) - 1.0L) / 2.0L);
-  const float t = static_cast<float>(kPi * w / static_cast<long double>(SampleRate));
+  const float t = static_cast<float>(kPiLong * w / static_cast<long double>(SampleRate));
   const float g = static_cast<float>(std::tan(static_cast<long double>(t)));
   BandCoef_ = static_cast<float>((1.0L - g) / (1.0L + g));
   CentreCoef_ = static_cast<float>(
-      std::cos(kTwoPi * static_cast<long double>(Frequency) / static_cast<long double>(SampleRate)));
+      std::cos(kTwoPiLong * static_cast<long double>(Frequency) / static_cast<long double>(SampleRate)));
 }

@@ -3,10 +3,7 @@
 #include <cmath>
 
 #include "EMathError.h"
-
-namespace {
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
-}
+#include "base/Pi.h"
 
 TIirLPF::TIirLPF(std::uint8_t sections, double frequency, double sampleRate, double quality, double gain)
     : B1_(2.0), Gain_(gain), Sections_(sections), State_(2 * static_cast<std::size_t>(sections), 0.0) {
@@ -14,7 +11,7 @@ TIirLPF::TIirLPF(std::uint8_t sections, double frequency, double sampleRate, dou
   // below faults, and the watch turns that into an error instead of NaN.
   TMathFaultWatch watch;
   const long double Q = quality;
-  const long double theta = static_cast<double>(kPi * frequency / sampleRate);
+  const long double theta = static_cast<double>(kPiLong * frequency / sampleRate);
   const long double T = std::sin(theta) / std::cos(theta);
   const long double c = static_cast<double>(T / std::sqrt(Q * Q - 0.5L));
   const long double d = static_cast<double>(Q * Q * c * c);

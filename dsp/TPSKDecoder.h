@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+#include "base/Pi.h"
 
 // One constellation point.
 struct TPSKPoint {
@@ -54,7 +55,7 @@ class TPSKDecoder {
     }
     const double sampleAngle = PositiveAngle(std::atan2(Q, I));
     double phaseError = sampleAngle - PointAngles_[static_cast<std::size_t>(best)];
-    if (phaseError > kPi) phaseError = static_cast<double>(phaseError - kTwoPi);
+    if (phaseError > kPiLong) phaseError = static_cast<double>(phaseError - kTwoPiLong);
     PhaseError = phaseError;
     AmpError = PointRadii_[static_cast<std::size_t>(best)] - std::sqrt(I * I + Q * Q);
     Symbol = static_cast<char>('0' + pts[best].Code);
@@ -64,9 +65,6 @@ class TPSKDecoder {
   const TPSKPoint& Point(int k) const noexcept { return Points_[k]; }
 
  private:
-  static constexpr long double kPi = 3.14159265358979323846264338327950288L;
-  static constexpr long double kTwoPi = 6.28318530717958647692528676655900577L;
-
   static double Distance(double I, double Q, const TPSKPoint& pt) noexcept {
     const double dx = I - static_cast<double>(pt.X);
     const double dy = Q - static_cast<double>(pt.Y);
@@ -75,7 +73,7 @@ class TPSKDecoder {
   // An atan2 angle in [-pi, pi] moved into [0, 2 pi); the sum is formed with
   // the extended 2 pi and rounded once.
   static double PositiveAngle(double a) noexcept {
-    return (a < 0) ? static_cast<double>(a + kTwoPi) : a;
+    return (a < 0) ? static_cast<double>(a + kTwoPiLong) : a;
   }
 
   std::vector<TPSKPoint> Points_;  // own copy of the constellation, Count_ points

@@ -160,12 +160,43 @@ template <int From>
   }
 }
 
+template <int J>
+[[gnu::always_inline]] inline int TReceiverTail::FollowGroup(TFrontEnd* along, TFrontEnd::TSlices& w, std::int32_t k,
+                                                            TAheadState& s, TFollowState& f, std::int32_t next,
+                                                            double& clockCorr) noexcept {
+  if constexpr (J < 4) {
+    // The last part's low-pass completes the quad before its following
+    // sample, so that no strobe leaves a part of it undone.
+    if constexpr (J == 3) {
+      FinishGroup<3>(along, w, k, s);
+    } else {
+      Slice<J>(along, w);
+      AheadLowPass(k, J, s);
+    }
+    if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + J)], clockCorr)) [[unlikely]] {
+      if constexpr (J < 3) FinishGroup<J + 1>(along, w, k, s);
+      return J;
+    }
+    return FollowGroup<J + 1>(along, w, k, s, f, next, clockCorr);
+  } else {
+    return 4;
+  }
+}
+
+[[gnu::always_inline]] inline std::int32_t TReceiverTail::Strobe(std::int32_t at, const TFollowState& f,
+                                                                 double clockCorr) noexcept {
+  Mixed_ = TComplex{Re_[static_cast<std::size_t>(at)], Im_[static_cast<std::size_t>(at)]};
+  ClockCorr_ = clockCorr;
+  Follow_ = f;
+  Next_ = at + 1;
+  return at;
+}
+
 [[gnu::always_inline]] inline std::int32_t TReceiverTail::NextStrobeFast() noexcept {
   Checkpoint_ = Follow_;
   CheckpointAt_ = Next_ - 1;
   TFollowState f = Follow_;
   std::int32_t next = Next_;
-  std::int32_t at;  // the strobe's sample
   double clockCorr;
   for (;;) {
     // Keep the ahead part at least four samples ahead of the following part
@@ -182,56 +213,24 @@ template <int From>
       // sample of the next ahead quad. A strobe completes both before it
       // returns.
       TFrontEnd::TSlices w{};  // set by the first slice (cleared for the compiler, which cannot see that)
-      TFrontEnd* const along = Alongside_;
       const std::int32_t k = AheadTo_;
       AheadMix(k);
       TAheadState s = Ahead_;
-      Slice<0>(along, w);
-      AheadLowPass(k, 0, s);
-      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
-        FinishGroup<1>(along, w, k, s);
-        at = next;
-        goto found;
-      }
-      Slice<1>(along, w);
-      AheadLowPass(k, 1, s);
-      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 1)], clockCorr)) [[unlikely]] {
-        FinishGroup<2>(along, w, k, s);
-        at = next + 1;
-        goto found;
-      }
-      Slice<2>(along, w);
-      AheadLowPass(k, 2, s);
-      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 2)], clockCorr)) [[unlikely]] {
-        FinishGroup<3>(along, w, k, s);
-        at = next + 2;
-        goto found;
-      }
-      FinishGroup<3>(along, w, k, s);
-      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next + 3)], clockCorr)) [[unlikely]] {
-        at = next + 3;
-        goto found;
-      }
+      const int j = FollowGroup<0>(Alongside_, w, k, s, f, next, clockCorr);
+      if (j < 4) [[unlikely]]
+        return Strobe(next + j, f, clockCorr);
       next += 4;
       continue;
     }
     const std::int32_t stop = next + 4 < AheadTo_ ? next + 4 : AheadTo_;
     for (; next < stop; ++next) {
-      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]] {
-        at = next;
-        goto found;
-      }
+      if (FollowStep<true>(f, Mag_[static_cast<std::size_t>(next)], clockCorr)) [[unlikely]]
+        return Strobe(next, f, clockCorr);
     }
   }
   Follow_ = f;
   Next_ = next;
   return -1;
-found:
-  Mixed_ = TComplex{Re_[static_cast<std::size_t>(at)], Im_[static_cast<std::size_t>(at)]};
-  ClockCorr_ = clockCorr;
-  Follow_ = f;
-  Next_ = at + 1;
-  return at;
 }
 
 // NextStrobeFast compiled for each level; the four-lane code becomes one

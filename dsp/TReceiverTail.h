@@ -114,6 +114,15 @@ class TReceiverTail {
   // then the ahead quad's state put away.
   template <int From>
   void FinishGroup(TFrontEnd* along, TFrontEnd::TSlices& w, std::int32_t k, TAheadState& s) noexcept;
+  // NextStrobeFast's four-sample group from its part J on: before the
+  // following part's sample next + J, the carried step's slice J and the
+  // low-pass of ahead sample k + J. The offset J.. 3 of a strobe in the
+  // group (the quad then completed), or 4 for none.
+  template <int J>
+  int FollowGroup(TFrontEnd* along, TFrontEnd::TSlices& w, std::int32_t k, TAheadState& s, TFollowState& f,
+                  std::int32_t next, double& clockCorr) noexcept;
+  // A strobe found at sample at: its values kept, the following part's state put away.
+  std::int32_t Strobe(std::int32_t at, const TFollowState& f, double clockCorr) noexcept;
   void AheadOne(std::int32_t k) noexcept;
   void Ahead(std::int32_t k, std::int32_t count) noexcept;
   // The ahead part's state after sample k of this block (k = -1: before the block).

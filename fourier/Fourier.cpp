@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FFTTables.h"
-#include "Pi.h"
+#include "base/Pi.h"
 
 namespace Fourier {
 
@@ -38,7 +38,7 @@ void FillStageTables() {
   PairTable.assign((FFTOrder + 1u) * kPairRows * half, 0);
   TwiddleTable.assign((FFTOrder + 1u) * kTwiddleRows * half, 0.0);
 
-  const double delta = static_cast<double>(kTwoPi / static_cast<long double>(n));
+  const double delta = static_cast<double>(kTwoPiLong / static_cast<long double>(n));
   for (std::size_t s = 1; s <= FFTOrder; ++s) {
     const std::size_t groups = std::size_t{1} << (s - 1);
     const std::size_t span = n / groups;

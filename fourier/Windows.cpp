@@ -14,7 +14,7 @@
 #include <cstddef>
 
 #include "Fourier.h"
-#include "Pi.h"
+#include "base/Pi.h"
 
 namespace Fourier {
 
@@ -32,13 +32,13 @@ long double WindowWeight(std::uint8_t winType, double a) noexcept {
     case 1:
       return 1.0L - 2.0L * std::fabs(x);
     case 2:
-      return 0.5L * std::cos(kTwoPi * x) + 0.5L;
+      return 0.5L * std::cos(kTwoPiLong * x) + 0.5L;
     case 3:
-      return 0.46L * std::cos(kTwoPi * x) + 0.54L;
+      return 0.46L * std::cos(kTwoPiLong * x) + 0.54L;
     default: {  // 4: the terms are added in the order written above
-      long double w = 0.4891775L * std::cos(kTwoPi * x) + 0.3635819L;
-      w = w + 0.1365995L * std::cos(kFourPi * x);
-      w = w + 0.0106411L * std::cos(kSixPi * x);
+      long double w = 0.4891775L * std::cos(kTwoPiLong * x) + 0.3635819L;
+      w = w + 0.1365995L * std::cos(kFourPiLong * x);
+      w = w + 0.0106411L * std::cos(kSixPiLong * x);
       return w;
     }
   }

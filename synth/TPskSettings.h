@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/SampleRates.h"
+
 inline constexpr int GenSampleRate = 8000;  // Hz, the rate the default receiver accepts
-inline constexpr double GenMinSampleRate = 4000.0;    // Hz
-inline constexpr double GenMaxSampleRate = 192000.0;  // Hz
 
 enum class TGenPulse { Rect, RootRaisedCosine };
 

@@ -41,3 +41,10 @@ std::string EstimateLine(const coherent::TEstimate& e) {
          share(e.RateConfidence) + ", фазы " + share(e.PhasesConfidence) + ", импульс " + share(e.PulseConfidence) +
          ")";
 }
+
+std::string ClassicFitLine(const TClassicFit& fit, double sampleRate) {
+  std::string line = "Классический приёмник: полоса фильтра " + FieldNumber(fit.BandHz, 0) + " Гц, АПЧ ";
+  if (fit.Tracking) return line + "включена";
+  return line + "выключена: ниже " + FieldNumber(SlowestTrackedRate(sampleRate), 0) +
+         " Бод петля несущей неустойчива";
+}

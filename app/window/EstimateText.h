@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/ClassicFit.h"
 #include "coherent/CoherentTypes.h"
 
 // value with at most decimals digits after the point, trailing zeros and a
@@ -22,3 +23,9 @@ int ModulIndexOfPhases(int phases);
 // Es/N0 19.8 дБ; достоверность 0.93 (несущая 0.99, скорость 0.98, фазы
 // 0.93, импульс 0.97)".
 std::string EstimateLine(const coherent::TEstimate& estimate);
+
+// The classic receiver's settings for it (FitClassic) as the memo says
+// them: "Классический приёмник: полоса фильтра 2000 Гц, АПЧ включена"; with
+// tracking off, why ("... АПЧ выключена: ниже 172 Бод петля несущей
+// неустойчива").
+std::string ClassicFitLine(const TClassicFit& fit, double sampleRate);

@@ -1,11 +1,15 @@
 #pragma once
 // The modal dialogs the window needs, behind an interface so that tests can
 // answer them without a user: the open and save dialogs, the message box,
-// a question, a choice from a list, a line of text and the About box.
+// a question, a choice from a list, a line of text and the About box; and
+// the questions about how to read a recording, asked through those.
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "audio/TReadOptions.h"
+#include "audio/TRecordingInfo.h"
 
 class TDialogs {
  public:
@@ -32,4 +36,12 @@ class TDialogs {
                                              const std::string& initial) = 0;
   // The About box: the program's icon, a title and a text.
   virtual void ShowAbout(const std::string& title, const std::string& text) = 0;
+
+  // The sample rate of a recording that does not say it (raw I/Q), named
+  // fileName: the text typed (hertz), or nothing.
+  std::optional<std::string> AskSampleRate(const std::string& fileName);
+  // What to read of a recording of several channels (info.Channels > 1),
+  // named fileName: for two, their mean, either one, or I/Q (channel 1 the
+  // in-phase part); for more, one of them. Nothing when cancelled.
+  std::optional<TReadOptions> AskChannel(const std::string& fileName, const TRecordingInfo& info);
 };

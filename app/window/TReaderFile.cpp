@@ -1,43 +1,31 @@
 #include "TReaderFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "app/RecordingLoader.h"
+#include "audio/OpenWithoutWaiting.h"
 #include "audio/SigMF.h"
 #include "audio/TSourceFile.h"
 
 namespace {
 
-// An open descriptor that closes itself unless handed on.
-struct TFd {
-  explicit TFd(int fd) noexcept : Fd(fd) {}
-  TFd(TFd&& other) noexcept : Fd(other.Release()) {}
-  TFd& operator=(TFd&&) = delete;
-  ~TFd() {
-    if (Fd >= 0) ::close(Fd);
+// Opens path without waiting, and only a regular file. Throws
+// ENotRegularFile for a FIFO, a device or a socket.
+TOpenedFile OpenRegularFile(const std::string& path) {
+  try {
+    TOpenedFile file = OpenWithoutWaiting(path);
+    if (S_ISDIR(file.Info().st_mode)) ThrowSourceError(path, EISDIR);
+    if (!S_ISREG(file.Info().st_mode)) throw ENotRegularFile();
+    return file;
+  } catch (const std::system_error& e) {
+    ThrowSourceError(path, e.code().value());
   }
-  int Release() noexcept { return std::exchange(Fd, -1); }
-  int Fd;  // -1 when none
-};
-
-// Opens path read-only without waiting, and leaves a regular file ready for
-// blocking reads. Throws ENotRegularFile for a FIFO, a device or a socket.
-TFd OpenWithoutWaiting(const std::string& path) {
-  TFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.Fd < 0) ThrowSourceError(path, errno);
-  struct stat info {};
-  if (::fstat(file.Fd, &info) != 0) ThrowSourceError(path, errno);
-  if (S_ISDIR(info.st_mode)) ThrowSourceError(path, EISDIR);
-  if (!S_ISREG(info.st_mode)) throw ENotRegularFile();
-  const int flags = ::fcntl(file.Fd, F_GETFL);
-  if (flags < 0 || ::fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK) < 0) ThrowSourceError(path, errno);
-  return file;
 }
 
 std::string ReadWhole(int fd, const std::string& path) {
@@ -59,15 +47,15 @@ TReaderFile::TReaderFile(const std::string& path, const TReadOptions& options) {
   std::string samples = path;
   if (IsSigMFName(path)) {
     const std::string metaPath = SigMFMetaPath(path);
-    const TFd meta = OpenWithoutWaiting(metaPath);
-    std::istringstream text(ReadWhole(meta.Fd, metaPath));
+    const TOpenedFile meta = OpenRegularFile(metaPath);
+    std::istringstream text(ReadWhole(meta.Fd(), metaPath));
     const TSigMFRecording sigmf = ParseSigMF(text, path);
     read.RawType = sigmf.Type.Name();
     read.SampleRate = sigmf.SampleRate;
     samples = SigMFDataPath(path);
   }
-  TFd file = OpenWithoutWaiting(samples);
-  Reader_ = std::make_unique<TAudioReader>(file.Fd, path, read);
+  TOpenedFile file = OpenRegularFile(samples);
+  Reader_ = std::make_unique<TAudioReader>(file.Fd(), path, read);
   Fd_ = file.Release();
 }
 

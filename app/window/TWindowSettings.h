@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-enum class TReceiverChoice { Classic, Coherent };
+#include "app/TReceiverChoice.h"
 
 class TWindowSettings {
  public:

@@ -1,11 +1,12 @@
 #include "TInputFile.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+
+#include "audio/OpenWithoutWaiting.h"
 
 namespace {
 
@@ -15,14 +16,11 @@ namespace {
 
 TInputFile::TInputFile(const std::string& path) : Fd_(STDIN_FILENO), Owned_(path != "-") {
   if (Owned_) {
-    Fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd_ < 0) Throw(errno);
-  }
-  const int flags = ::fcntl(Fd_, F_GETFL);
-  if (::fstat(Fd_, &Info_) != 0 || flags < 0 || ::fcntl(Fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int code = errno;
-    if (Owned_) ::close(Fd_);
-    Throw(code);
+    TOpenedFile file = OpenWithoutWaiting(path);
+    Info_ = file.Info();
+    Fd_ = file.Release();
+  } else {
+    Info_ = ReadyForReading(Fd_);
   }
 }
 

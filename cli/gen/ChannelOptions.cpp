@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "OptionValue.h"
+#include "cli/options/OptionValue.h"
 #include "synth/NumberText.h"
 
 std::optional<TChannelSettings> MakeChannelSettings(const TChannelOptionTexts& o) {

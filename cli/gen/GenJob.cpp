@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "OptionValue.h"
+#include "cli/options/OptionValue.h"
 #include "synth/NumberText.h"
 
 namespace {
@@ -14,6 +14,7 @@ namespace {
 constexpr std::int64_t MaxSamples = std::int64_t{1} << 48;  // the generator's own limit
 constexpr double MaxSilenceSeconds = 1e6;
 constexpr int MaxChannels = 16;
+constexpr int MaxFlacChannels = 8;  // what the FLAC format can hold
 // Room left in a WAV file's 4 GiB for the headers libsndfile writes (format,
 // fact and peak chunks); the canonical file needs exactly 36 bytes.
 constexpr std::uint64_t WavHeaderRoom = 1024;
@@ -72,7 +73,8 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
 
   if (o.SampleRate)
     s.SampleRate = static_cast<double>(
-        ParseWholeOption("--sample-rate", *o.SampleRate, 4000, 192000, "a whole number of hertz from 4000 to 192000"));
+        ParseWholeOption("--sample-rate", *o.SampleRate, static_cast<std::int64_t>(MinSampleRate),
+                         static_cast<std::int64_t>(MaxSampleRate), "a whole number of hertz from 4000 to 192000"));
   const double nyquist = s.SampleRate / 2;
   if (o.Mod) s.Phases = 2 << ParseWordOption("--mod", *o.Mod, {"2", "4", "8"}, "2, 4 or 8");
 
@@ -161,9 +163,13 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
       RefuseOptionValue("--channels", *o.Channels, "2 with --iq (I on the first channel, Q on the second)");
     if (o.SignalChannel) throw std::invalid_argument("--signal-channel does not go with --iq: I and Q take both channels");
   } else {
-    if (o.Channels)
-      job.Channels = static_cast<int>(
-          ParseWholeOption("--channels", *o.Channels, 1, MaxChannels, "a whole number from 1 to 16"));
+    if (o.Channels) {
+      const bool flac = job.Format == TGenFormat::Flac;
+      job.Channels = static_cast<int>(ParseWholeOption(
+          "--channels", *o.Channels, 1, flac ? MaxFlacChannels : MaxChannels,
+          flac ? "a whole number from 1 to 8 with --format flac (FLAC holds at most 8 channels)"
+               : "a whole number from 1 to 16"));
+    }
     if (o.SignalChannel) {
       const std::string allowed = "all, or a channel from 1 to " + std::to_string(job.Channels);
       job.SignalChannel = *o.SignalChannel == "all"

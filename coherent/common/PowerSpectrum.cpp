@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "coherent/common/FftPlan.h"
+#include "base/Pi.h"
 
 namespace coherent {
 
@@ -22,7 +23,7 @@ std::vector<float> HannWindow(std::size_t n, double& energy) {
   std::vector<float> w(n);
   energy = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
+    w[i] = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / static_cast<double>(n)));
     energy += static_cast<double>(w[i]) * w[i];
   }
   return w;
@@ -51,7 +52,7 @@ std::size_t PowerOfTwoAbove(std::size_t n) noexcept {
 
 std::vector<std::size_t> SegmentStarts(std::size_t length, std::size_t fftSize, std::size_t maxSegments) {
   Check(length, fftSize, maxSegments);
-  const std::size_t hop = fftSize / 2;
+  const std::size_t hop = fftSize / kSegmentHopDivisor;
   const std::size_t all = (length - fftSize) / hop + 1;
   std::vector<std::size_t> starts;
   if (all <= maxSegments) {

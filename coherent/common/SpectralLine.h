@@ -31,6 +31,7 @@
 
 #include "coherent/CoherentTypes.h"
 #include "coherent/common/PowerSpectrum.h"
+#include "coherent/common/ProgressRange.h"
 
 namespace coherent {
 
@@ -52,12 +53,11 @@ struct TSpectralLine {
   bool Found() const noexcept { return Score >= kLineMinScore; }
 };
 
-// Progress for the fine pass is reported from `from` to `to`; throws
+// Progress for the fine pass is reported through the range; throws
 // TStopped when asked to stop. Throws std::invalid_argument for an empty
 // interval or a segment longer than the series.
 TSpectralLine FindSpectralLine(const TComplexSource& series, std::size_t length, double rate,
-                               const TSpectralLineSearch& search, const TProgress& progress = {}, double from = 0.0,
-                               double to = 1.0);
+                               const TSpectralLineSearch& search, const TProgressRange& progress = {});
 
 // Confidence 0..1 from a line's score: 0 below the threshold, 0.63 five
 // units above it, 0.95 fifteen above.

@@ -1,4 +1,5 @@
 #include "coherent/demodulate/CarrierPhase.h"
+#include "base/Pi.h"
 
 #include <algorithm>
 #include <bit>
@@ -70,7 +71,7 @@ TLineTrack TCarrierPhase::Track(const std::vector<TSample>& symbols, int phases,
   TLineTrackSettings settings;
   settings.MaxFrequency =
       std::min(0.5, m * std::max(kMaxResidualHz, kMaxResidualOfRate * symbolRate) / symbolRate);
-  const double radPerSymbolPerHz = 2.0 * std::numbers::pi / symbolRate;
+  const double radPerSymbolPerHz = kTwoPi / symbolRate;
   for (const double level : kWanderLevels)
     settings.Wander.push_back({m * m * level / symbolRate,
                                m * m * radPerSymbolPerHz * radPerSymbolPerHz * level / symbolRate});

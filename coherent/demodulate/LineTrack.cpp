@@ -8,12 +8,12 @@
 
 #include "coherent/common/PowerSpectrum.h"
 #include "coherent/common/SpectralLine.h"
+#include "base/Pi.h"
 
 namespace coherent {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A block shorter than this leaves too few steps to measure its own noise.
 constexpr int kMinBlock = 8;
 // Blocks of at most this many steps sample the recording when the block

@@ -1,9 +1,10 @@
 #include "coherent/demodulate/TimingTrack.h"
 
 #include "coherent/common/LaneDot.h"
+#include "coherent/common/PhaseTurns.h"
+#include "base/Pi.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -12,7 +13,6 @@ namespace coherent {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The symbol rate is known to 0.1 %; the line is searched five times wider.
 constexpr double kMaxRateError = 0.005;
 // Blocks of at most 1024 symbols: a clock 0.1 % off moves by one symbol in
@@ -61,20 +61,10 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> 
     boundary = static_cast<std::int64_t>(std::ceil(symbols / symbolsPerReading));
   };
   nextBoundary();
-  // w at reading m0 + 64 i + l is base_i * fine[l]: the bases run on
-  // every 64 readings, the products of a base and the table are
-  // independent of each other (one turning phasor multiplied on at every
-  // reading was a chain that set the walk's pace). In float, as the
-  // readings' powers: a step's sums have a dozen terms or so.
-  constexpr std::size_t kFine = 64;
-  std::array<float, kFine> fineRe, fineIm;
-  for (std::size_t l = 0; l < kFine; ++l) {
-    const std::complex<double> w = std::polar(1.0, -kTwoPi * symbolsPerReading * static_cast<double>(l));
-    fineRe[l] = static_cast<float>(w.real());
-    fineIm[l] = static_cast<float>(w.imag());
-  }
-  const std::complex<double> coarse = std::polar(1.0, -kTwoPi * symbolsPerReading * static_cast<double>(kFine));
-  constexpr std::int64_t kBlock = 4096;  // a multiple of kFine
+  // The readings' turns, in float as the readings' powers: a step's sums
+  // have a dozen terms or so.
+  const TPhaseTurns turns(symbolsPerReading);
+  constexpr std::int64_t kBlock = 4096;  // a multiple of TPhaseTurns::kGroup
   const auto size = static_cast<std::size_t>(std::min(readings, kBlock));
   std::vector<TSample> y(size);
   std::vector<float> p(size), wRe(size), wIm(size);
@@ -83,19 +73,13 @@ TLineTrack TTimingTrack::Track(TDemodulatorFeed& feed, std::span<const TSample> 
     feed.ReadyUntil(filter.Locate(static_cast<double>(m0 + static_cast<std::int64_t>(n)) * spacing).Sample);
     filter.ReadGrid(samples, grid, m0, std::span(y).first(n));
     for (std::size_t j = 0; j < n; ++j) p[j] = std::norm(y[j]);
-    // The base afresh at each block, so its rounding never accumulates.
-    std::complex<double> base =
-        std::polar(1.0, -kTwoPi * std::remainder(static_cast<double>(m0) * symbolsPerReading, 1.0));
-    for (std::size_t j0 = 0; j0 < n; j0 += kFine, base *= coarse) {
-      const float br = static_cast<float>(base.real()), bi = static_cast<float>(base.imag());
-      const std::size_t run = std::min(kFine, n - j0);  // one bound: the loop runs in vector registers
-      float* re = wRe.data() + j0;
-      float* im = wIm.data() + j0;
-      for (std::size_t l = 0; l < run; ++l) {
-        re[l] = br * fineRe[l] - bi * fineIm[l];
-        im[l] = br * fineIm[l] + bi * fineRe[l];
-      }
-    }
+    // Afresh from the exact phase at each block, so no rounding accumulates.
+    float* re = wRe.data();
+    float* im = wIm.data();
+    turns.Walk(m0, n, [re, im](std::size_t j, float tr, float ti) {
+      re[j] = tr;
+      im[j] = ti;
+    });
     // The sums step by step, four readings at a time.
     for (std::size_t from = 0; from < n;) {
       const std::size_t to = std::min<std::size_t>(n, static_cast<std::size_t>(boundary - m0));

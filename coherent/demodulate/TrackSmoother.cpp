@@ -1,4 +1,5 @@
 #include "coherent/demodulate/TrackSmoother.h"
+#include "base/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace coherent {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A phase drawn at random has variance pi^2/3; a measurement this vague or
 // worse would only stir the track.
 constexpr double kUselessVariance = std::numbers::pi * std::numbers::pi / 4.0;

@@ -3,6 +3,7 @@
 #include "coherent/common/LaneDot.h"  // TQuad
 #include "coherent/common/PowerSpectrum.h"
 #include "base/PageAdvice.h"
+#include "base/Pi.h"
 
 #include <complex>
 #include <liquid/liquid.h>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::size_t kMaxTaps = 32769;          // longer designs get a wider transition instead
 constexpr std::size_t kOutputsPerCheck = 1 << 15;  // progress interval
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Fast convolution where the direct sums would take this many real
 // multiplications per input sample (2 L / D for a real input, 4 L / D for
 // a complex one): below it they cost less (bench_coherent BM_Baseband:
@@ -153,23 +153,25 @@ void SumRun(const float* dealt, std::size_t span, std::size_t d, std::size_t q, 
 
 }  // namespace
 
-TBasebandConverter::TTurns::TTurns(double centerHz, double inputRate, std::size_t decimation, std::size_t count)
-    : Re_(count), Im_(count) {
-  const TOutputPhase phase(centerHz, inputRate, decimation);
-  for (std::size_t t = 0; t < count; ++t) {
-    const std::complex<double> p = phase.At(t);
-    Re_[t] = static_cast<float>(p.real());
-    Im_[t] = static_cast<float>(p.imag());
-  }
-}
-
 namespace {
 
-void Report(const TProgress& progress, double fraction) {
-  if (progress && !progress(fraction)) throw TStopped{};
+// The table of e^{-j w t D}, t < count, from the exact phase of each entry.
+TPhaseTurns OutputTurns(double centerHz, double inputRate, std::size_t decimation, std::size_t count) {
+  const TOutputPhase phase(centerHz, inputRate, decimation);
+  return TPhaseTurns(count, [&phase](std::size_t t) { return phase.At(t); });
+}
+
+// out[t] = value(t) * anchor * turns[t], t < count <= turns.Size().
+template <class TValue>
+void Rotate(const TPhaseTurns& turns, std::complex<double> anchor, std::size_t count, TValue value, TSample* out) {
+  turns.Each(anchor, count, [&](std::size_t t, float pr, float pi) {
+    const TSample v = value(t);
+    out[t] = TSample(v.real() * pr - v.imag() * pi, v.real() * pi + v.imag() * pr);
+  });
 }
 
 }  // namespace
+
 
 TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, const TBasebandPlan& plan, double stopDb)
     : InputRate_(inputRate), Complex_(complexInput), Plan_(plan) {
@@ -207,7 +209,7 @@ TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, cons
     PhaseRe_[(i % d) * PerPhase_ + i / d] = TQuad{} + g[i].real();  // the tap in all four lanes
     PhaseIm_[(i % d) * PerPhase_ + i / d] = TQuad{} + g[i].imag();
   }
-  RunTurns_ = TTurns(plan.CenterHz, inputRate, d, kRun);
+  RunTurns_ = OutputTurns(plan.CenterHz, inputRate, d, kRun);
 
   if ((complexInput ? 4 : 2) * length / d >= kFftMultipliesPerInput && d <= kFftMaxDecimation) {
     // N: a multiple of D (the fold below) with room for 4 L.
@@ -219,12 +221,11 @@ TBasebandConverter::TBasebandConverter(double inputRate, bool complexInput, cons
     fft.Execute();
     Kernel_.assign(fft.Out(), fft.Out() + FftSize_);
     for (TSample& k : Kernel_) k /= static_cast<float>(FftSize_);
-    Turns_ = TTurns(plan.CenterHz, inputRate, d, (FftSize_ - 1 - Lead_) / d + 1);
+    Turns_ = OutputTurns(plan.CenterHz, inputRate, d, (FftSize_ - 1 - Lead_) / d + 1);
   }
 }
 
-TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgress& progress, double from,
-                                      double to) const {
+TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgressRange& progress) const {
   CheckRecording(recording);
   TBaseband out;
   out.InputRate = InputRate_;
@@ -236,7 +237,7 @@ TBaseband TBasebandConverter::Convert(const TRecording& recording, const TProgre
   PrefaultCapacity(out.Samples);
   out.Samples.resize(OutputCount(recording.Size()));
   TWorkspace workspace = MakeWorkspace();
-  ConvertInto<TSample>(recording, 0, out.Samples, workspace, progress, from, to);
+  ConvertInto<TSample>(recording, 0, out.Samples, workspace, progress);
   return out;
 }
 
@@ -261,13 +262,13 @@ TBasebandConverter::TWorkspace TBasebandConverter::MakeWorkspace() const {
 void TBasebandConverter::ConvertRange(const TRecording& recording, std::size_t first, std::span<TSample> out,
                                       TWorkspace& workspace) const {
   CheckRecording(recording);
-  ConvertInto<TSample>(recording, first, out, workspace, {}, 0.0, 1.0);
+  ConvertInto<TSample>(recording, first, out, workspace, {});
 }
 
 void TBasebandConverter::PowerRange(const TRecording& recording, std::size_t first, std::span<float> out,
                                     TWorkspace& workspace) const {
   CheckRecording(recording);
-  ConvertInto<float>(recording, first, out, workspace, {}, 0.0, 1.0);
+  ConvertInto<float>(recording, first, out, workspace, {});
 }
 
 // Outputs for n inputs: every D-th from input 0, up to the first at or past
@@ -280,20 +281,20 @@ std::size_t TBasebandConverter::OutputCount(std::size_t inputs) const noexcept {
 
 template <class TOut>
 void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t first, std::span<TOut> z,
-                                     TWorkspace& w, const TProgress& progress, double from, double to) const {
+                                     TWorkspace& w, const TProgressRange& progress) const {
   const bool fits = FftSize_ > 0 ? w.Forward_ && w.Forward_->Size() == FftSize_ && w.Inverse_ &&
                                        w.Inverse_->Size() == FftSize_ / Plan_.Decimation
                                  : w.Dealt_.size() == (Complex_ ? 2 : 1) * Plan_.Decimation * (kRun + PerPhase_);
   if (!fits) throw std::invalid_argument("workspace made by another baseband converter");
   const auto* iq = reinterpret_cast<const float*>(recording.Iq.data());
   if (FftSize_ > 0 && Complex_)
-    ConvertByFft<2>(iq, recording.Iq.size(), first, z, w, progress, from, to);
+    ConvertByFft<2>(iq, recording.Iq.size(), first, z, w, progress);
   else if (FftSize_ > 0)
-    ConvertByFft<1>(recording.Real.data(), recording.Real.size(), first, z, w, progress, from, to);
+    ConvertByFft<1>(recording.Real.data(), recording.Real.size(), first, z, w, progress);
   else if (Complex_)
-    ConvertSamples<2>(iq, recording.Iq.size(), first, z, w, progress, from, to);
+    ConvertSamples<2>(iq, recording.Iq.size(), first, z, w, progress);
   else
-    ConvertSamples<1>(recording.Real.data(), recording.Real.size(), first, z, w, progress, from, to);
+    ConvertSamples<1>(recording.Real.data(), recording.Real.size(), first, z, w, progress);
 }
 
 // Direct sums, vectorised across outputs rather than along the taps: with
@@ -305,7 +306,7 @@ void TBasebandConverter::ConvertInto(const TRecording& recording, std::size_t fi
 // same order whatever the vector width, so results do not depend on it.
 template <std::size_t width, class TOut>
 void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TOut> z,
-                                        TWorkspace& w, const TProgress& progress, double from, double to) const {
+                                        TWorkspace& w, const TProgressRange& progress) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t c = LowPass_.size() / 2;
   const std::size_t q = PerPhase_;
@@ -317,7 +318,7 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size
   float re[kRun], im[kRun];
   for (std::size_t j0 = 0; j0 < z.size(); j0 += kRun) {
     if (j0 % kOutputsPerCheck == 0)
-      Report(progress, from + (to - from) * static_cast<double>(j0) / static_cast<double>(z.size()));
+      progress.Report(static_cast<double>(j0), static_cast<double>(z.size()));
     const std::size_t m0 = first + j0;
     const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(m0 * d) - static_cast<std::ptrdiff_t>(c);
     const bool inside = s >= 0 && s + static_cast<std::ptrdiff_t>(span * d) <= total;
@@ -352,10 +353,10 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size
       for (std::size_t t = 0; t < count; ++t) z[j0 + t] = re[t] * re[t] + im[t] * im[t];
     } else {
       // The output phasor: the run's exact phase times a table.
-      RunTurns_.Rotate(phase.At(m0), count, [&](std::size_t t) { return TSample(re[t], im[t]); }, z.data() + j0);
+      Rotate(RunTurns_, phase.At(m0), count, [&](std::size_t t) { return TSample(re[t], im[t]); }, z.data() + j0);
     }
   }
-  Report(progress, to);
+  progress.Finish();
 }
 
 // Overlap-save. With k the taps g reversed, a block reads the N inputs from
@@ -371,7 +372,7 @@ void TBasebandConverter::ConvertSamples(const float* x, std::size_t n, std::size
 // table, with no chain of rotations from one output to the next.
 template <std::size_t width, class TOut>
 void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TOut> z,
-                                      TWorkspace& w, const TProgress& progress, double from, double to) const {
+                                      TWorkspace& w, const TProgressRange& progress) const {
   const std::size_t d = Plan_.Decimation;
   const std::size_t c = LowPass_.size() / 2;
   const std::size_t fold = FftSize_ / d;
@@ -387,7 +388,7 @@ void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::size_t
   std::size_t nextCheck = first;
   for (std::size_t m0 = first; m0 < end; m0 += perBlock) {
     if (m0 >= nextCheck) {
-      Report(progress, from + (to - from) * static_cast<double>(m0 - first) / static_cast<double>(z.size()));
+      progress.Report(static_cast<double>(m0 - first), static_cast<double>(z.size()));
       nextCheck += kOutputsPerCheck;
     }
     // The block's inputs s .. s + N - 1, zero outside the recording.
@@ -423,11 +424,11 @@ void TBasebandConverter::ConvertByFft(const float* x, std::size_t n, std::size_t
       for (std::size_t t = 0; t < count; ++t) z[m0 - first + t] = y[2 * t] * y[2 * t] + y[2 * t + 1] * y[2 * t + 1];
     } else {
       // conj of the forward transform
-      Turns_.Rotate(phase.At(m0), count, [y](std::size_t t) { return TSample(y[2 * t], -y[2 * t + 1]); },
+      Rotate(Turns_, phase.At(m0), count, [y](std::size_t t) { return TSample(y[2 * t], -y[2 * t + 1]); },
                     z.data() + (m0 - first));
     }
   }
-  Report(progress, to);
+  progress.Finish();
 }
 
 }  // namespace coherent

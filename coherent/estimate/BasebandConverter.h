@@ -33,6 +33,8 @@
 #include "coherent/CoherentTypes.h"
 #include "coherent/common/FftPlan.h"
 #include "coherent/common/LaneDot.h"
+#include "coherent/common/PhaseTurns.h"
+#include "coherent/common/ProgressRange.h"
 
 namespace coherent {
 
@@ -46,10 +48,9 @@ class TBasebandConverter {
                      double stopDb = kBasebandStopDb);
 
   // The whole recording (its kind and rate must match the constructor's);
-  // reports progress as from + fraction * (to - from) and throws TStopped
-  // when asked to stop.
-  TBaseband Convert(const TRecording& recording, const TProgress& progress = {}, double from = 0.0,
-                    double to = 1.0) const;
+  // reports progress through the range and throws TStopped when asked to
+  // stop.
+  TBaseband Convert(const TRecording& recording, const TProgressRange& progress = {}) const;
 
   // What one caller needs to convert stretch after stretch without
   // planning transforms or allocating each time; used by one thread at a
@@ -99,13 +100,13 @@ class TBasebandConverter {
   // TOut: TSample for the outputs, float for their |z|^2.
   template <class TOut>
   void ConvertInto(const TRecording& recording, std::size_t first, std::span<TOut> z, TWorkspace& workspace,
-                   const TProgress& progress, double from, double to) const;
+                   const TProgressRange& progress) const;
   template <std::size_t width, class TOut>
   void ConvertByFft(const float* x, std::size_t n, std::size_t first, std::span<TOut> z, TWorkspace& workspace,
-                    const TProgress& progress, double from, double to) const;
+                    const TProgressRange& progress) const;
   template <std::size_t width, class TOut>
   void ConvertSamples(const float* x, std::size_t n, std::size_t first, std::span<TOut> z, TWorkspace& workspace,
-                      const TProgress& progress, double from, double to) const;
+                      const TProgressRange& progress) const;
 
   double InputRate_;                // Fs, Hz
   bool Complex_;                    // the input is I/Q
@@ -117,31 +118,12 @@ class TBasebandConverter {
   // e^{-j w t D} for t = 0 .. count - 1, in float: outputs from an anchor
   // (their first one's exact phase) times this table, a float rounding
   // (1e-7) off, with no chain of rotations and in vector lanes.
-  class TTurns {
-   public:
-    TTurns() = default;
-    TTurns(double centerHz, double inputRate, std::size_t decimation, std::size_t count);
-    std::size_t Size() const noexcept { return Re_.size(); }
-    // out[t] = value(t) * anchor * e^{-j w t D}, t < count <= Size().
-    template <class TValue>
-    void Rotate(std::complex<double> anchor, std::size_t count, TValue value, TSample* out) const {
-      const auto ar = static_cast<float>(anchor.real()), ai = static_cast<float>(anchor.imag());
-      for (std::size_t t = 0; t < count; ++t) {
-        const float pr = ar * Re_[t] - ai * Im_[t], pi = ar * Im_[t] + ai * Re_[t];
-        const TSample v = value(t);
-        out[t] = TSample(v.real() * pr - v.imag() * pi, v.real() * pi + v.imag() * pr);
-      }
-    }
-
-   private:
-    std::vector<float> Re_, Im_;    // cos and -sin of w t D
-  };
-  TTurns RunTurns_;                 // for a run of direct sums
+  TPhaseTurns RunTurns_;                 // for a run of direct sums
   double NoiseBandwidthHz_ = 0.0;   // Fs sum h^2
   std::size_t FftSize_ = 0;         // N of the fast convolution, a multiple of D; 0: direct dot products
   std::size_t Lead_ = 0;            // J0: where a block's first output sits, the least multiple of D >= L - 1
   std::vector<TSample> Kernel_;     // N-point DFT of g reversed (k[i] = g[L-1-i]), over N for the inverse
-  TTurns Turns_;                    // for the outputs of one fast-convolution block
+  TPhaseTurns Turns_;                   // for the outputs of one fast-convolution block
 };
 
 }  // namespace coherent

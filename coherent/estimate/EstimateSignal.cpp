@@ -16,6 +16,7 @@
 // that carrier.
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -32,19 +33,21 @@
 #include "coherent/estimate/BasebandConverter.h"
 #include "coherent/estimate/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
+#include "coherent/EInputError.h"
 #include "coherent/estimate/FilteredSeries.h"
 #include "coherent/common/LaneDot.h"
 #include "coherent/common/PowerSpectrum.h"
 #include "coherent/estimate/PulseFilter.h"
 #include "coherent/estimate/PulseFit.h"
 #include "coherent/common/SignalActivity.h"
+#include "coherent/common/ProgressRange.h"
 #include "coherent/common/SpectralLine.h"
+#include "base/SampleRates.h"
 
 namespace coherent {
 
 namespace {
 
-constexpr double kMinRate = 4000.0, kMaxRate = 192000.0;  // Hz of the recording
 constexpr double kSilenceRms = 1e-6;           // below 16-bit quantisation at any usual scale
 constexpr std::size_t kMinSamples = 256;       // fewer: nothing to analyse
 constexpr double kMinSymbols = 100.0;          // a shorter signal is not decoded
@@ -67,6 +70,39 @@ constexpr double kKeepMargin = 1.15;           // kept band over the band seen a
 constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known,
 constexpr double kBandFilterWidening = 1.15;   // made for a rate this much above the band's half-power width
 constexpr double kGivenUnverified = 0.5;       // confidence of a given value no line confirmed
+// Spectrum sizes: at least this many segments of the series, and at least
+// this many bins (fewer make no usable spectrum).
+constexpr std::size_t kBandMinSegments = 3, kBandMinFft = 64;
+constexpr std::size_t kLineMinSegments = 4, kLineMinFft = 256;
+constexpr std::size_t kPulseMinSegments = 4, kPulseMinFft = 64;
+// A given carrier: the band is looked for within twice the carrier's pull
+// and half a given symbol rate of it. Without a rate the pull is taken at
+// its cap.
+constexpr double kNearPulls = 2.0;
+constexpr double kNearHalfBand = 0.5;
+constexpr double kCappedPullRate = kMaxCarrierPull / kCarrierPullShare;  // baud where the pull reaches its cap
+// A real recording's bins below this many bins from 0 Hz hold the window's
+// lobe of any offset, not a band.
+constexpr double kDcBins = 2.5;
+// A given carrier replaces the band's centre when the two lie farther apart
+// than the pull plus this share of the band.
+constexpr double kCentreSlack = 0.1;
+// The kept half-band, as shares of the band's nominal rate, before the rate
+// is known; a given rate with no given roll-off keeps the widest pulse's band.
+constexpr double kMinKeepShare = 0.75, kMaxKeepShare = 1.3;
+constexpr double kWidestRolloff = 1.0;
+// No rate given: its line is searched from this share of the band's width
+// to this one (the half-power width is about Rs, 0.89 Rs for rectangular
+// pulses, and a width measured in noise is off either way).
+constexpr double kRateSearchLow = 0.6, kRateSearchHigh = 1.6;
+// Lines are searched below this share of the series' rate, clear of its
+// Nyquist frequency.
+constexpr double kLineNyquistShare = 0.45;
+// A line one power down makes the count of phases less sure: its score
+// from kLowerScoreFrom over kLowerScoreSpan takes up to kLowerLineDoubt off.
+constexpr double kLowerScoreFrom = 3.0, kLowerScoreSpan = 3.5, kLowerLineDoubt = 0.5;
+// The signal's share of the active span at least this (no division by 0).
+constexpr double kMinPresence = 1e-6;
 
 // Progress: shares of the first pass.
 constexpr double kSpectrumDone = 0.08, kBasebandDone = 0.3, kRateDone = 0.45, kPulseDone = 0.5, kCarrierDone = 0.6;
@@ -80,25 +116,33 @@ std::string Printf(const char* format, ...) {
   return text;
 }
 
-void Report(const TProgress& progress, double fraction) {
-  if (progress && !progress(fraction)) throw TStopped{};
-}
-
 void CheckInput(const TRecording& r, const THints& h) {
-  if (!(r.SampleRate >= kMinRate && r.SampleRate <= kMaxRate))
-    throw std::invalid_argument("sample rate must be 4000 to 192000 Hz");
+  if (!(r.SampleRate >= MinSampleRate && r.SampleRate <= MaxSampleRate))
+    throw EInputError(TInputFault::SampleRate, "sample rate must be 4000 to 192000 Hz");
   const double nyquist = r.SampleRate / 2.0;
   if (h.CarrierHz) {
     const double c = *h.CarrierHz;
-    if (r.Complex ? !(std::abs(c) < nyquist) : !(c > 0.0 && c < nyquist))
-      throw std::invalid_argument(r.Complex ? "carrier must lie within +-half the sample rate"
-                                            : "carrier must be above 0 Hz and below half the sample rate");
+    if (r.Complex && !(std::abs(c) < nyquist))
+      throw EInputError(TInputFault::CarrierIq, "carrier must lie within +-half the sample rate");
+    if (!r.Complex && !(c > 0.0 && c < nyquist))
+      throw EInputError(TInputFault::Carrier, "carrier must be above 0 Hz and below half the sample rate");
   }
   if (h.SymbolRate && !(*h.SymbolRate > 0.0 && *h.SymbolRate <= nyquist))
-    throw std::invalid_argument("symbol rate must be above 0 and at most half the sample rate");
+    throw EInputError(TInputFault::SymbolRate, "symbol rate must be above 0 and at most half the sample rate");
   if (h.Phases && *h.Phases != 2 && *h.Phases != 4 && *h.Phases != 8)
-    throw std::invalid_argument("phases must be 2, 4 or 8");
-  if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0)) throw std::invalid_argument("roll-off must be 0 to 1");
+    throw EInputError(TInputFault::Phases, "phases must be 2, 4 or 8");
+  if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0))
+    throw EInputError(TInputFault::Rolloff, "roll-off must be 0 to 1");
+}
+
+// What a recording of one value throughout is: silence when that value is
+// 0, a constant (DC) level otherwise; none when the samples differ. Exact,
+// where the spread in float would leave a constant level a little noise.
+std::optional<std::string> ConstantSeen(const TRecording& r) {
+  const auto same = [](const auto& v) { return std::all_of(v.begin(), v.end(), [&v](auto x) { return x == v.front(); }); };
+  if (r.Complex ? !same(r.Iq) : !same(r.Real)) return std::nullopt;
+  const bool zero = r.Complex ? r.Iq.front() == TSample{} : r.Real.front() == 0.0f;
+  return zero ? "silence" : "a constant level (DC), no signal";
 }
 
 // RMS about the mean; refuses samples that are not finite numbers (a NaN
@@ -144,7 +188,7 @@ double SpreadOf(const TRecording& r) {
   }
   addInDouble(i, n);
   const double total2 = sum2[0] + sum2[1];
-  if (!std::isfinite(total2)) throw std::invalid_argument("recording holds a sample that is not a finite number");
+  if (!std::isfinite(total2)) throw EInputError(TInputFault::NotFinite, "recording holds a sample that is not a finite number");
   const double samples = static_cast<double>(r.Size());
   if (r.Complex) {
     const double meanI = sum[0] / samples, meanQ = sum[1] / samples;
@@ -194,26 +238,25 @@ struct TCarrierFind {
 // M-th power shows a line within the searched offsets (low, high), on the
 // baseband filtered with the pulse.
 TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate, std::optional<int> phases,
-                         double low, double high, const TProgress& progress) {
+                         double low, double high, const TProgressRange& progress) {
   const std::size_t n = series.Size();
   TSpectralLineSearch search;
   search.CombSpacingHz = symbolRate;
-  search.FftSize = SpectrumSize(kLineFftSize, n, 4, 256);
+  search.FftSize = SpectrumSize(kLineFftSize, n, kLineMinSegments, kLineMinFft);
   search.MaxSegments = kLineSegments;
   TCarrierFind found;
   double lowerScore = 0.0;
   const std::vector<int> powers = phases ? std::vector<int>{*phases} : std::vector<int>{2, 4, 8};
   for (std::size_t j = 0; j < powers.size(); ++j) {
     const int m = powers[j];
-    const double from = kPulseDone + (kCarrierDone - kPulseDone) * static_cast<double>(j) / static_cast<double>(powers.size());
-    const double to = kPulseDone + (kCarrierDone - kPulseDone) * static_cast<double>(j + 1) / static_cast<double>(powers.size());
     // The line sits at M times the offset; keep it clear of the baseband's Nyquist frequency.
-    const double limit = 0.45 * rate;
+    const double limit = kLineNyquistShare * rate;
     search.LowHz = std::max(m * low, -limit);
     search.HighHz = std::min(m * high, limit);
     if (!(search.HighHz > search.LowHz)) continue;
     const TComplexSource source = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
-    const TSpectralLine line = FindSpectralLine(source, n, rate, search, progress, from, to);
+    const TSpectralLine line = FindSpectralLine(source, n, rate, search,
+                                                progress.Part(static_cast<double>(j), static_cast<double>(powers.size())));
     if (line.Found() || phases) {
       found.Phases = line.Found() ? m : 0;
       found.OffsetHz = line.FrequencyHz / m;
@@ -233,7 +276,7 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
 // and 30 dB (a power needs no more), at the estimation rate or the
 // demodulator's lower one, whichever costs fewer multiplications.
 TActivity StreamActivity(const TRecording& r, double centre, double width, double extentHz, double floorDensity,
-                         const TBasebandCache& z, std::size_t estimationDecimation, const TProgress& progress) {
+                         const TBasebandCache& z, std::size_t estimationDecimation, const TProgressRange& progress) {
   const TBasebandConverter dense(r.SampleRate, r.Complex, PlanBaseband(r.SampleRate, r.Complex, centre, width, extentHz),
                                  kActivityStopDb);
   const TBasebandConverter sparse(
@@ -252,7 +295,7 @@ TActivity StreamActivity(const TRecording& r, double centre, double width, doubl
   std::vector<float> chunk(kActivityChunk);
   TBasebandConverter::TWorkspace workspace = converter.MakeWorkspace();
   for (std::size_t at = 0; at < size; at += chunk.size()) {
-    Report(progress, kSpectrumDone + (kBasebandDone - kSpectrumDone) * static_cast<double>(at) / static_cast<double>(size));
+    progress.Report(static_cast<double>(at), static_cast<double>(size));
     const std::span<float> part(chunk.data(), std::min(chunk.size(), size - at));
     converter.PowerRange(r, at, part, workspace);
     powers.AddPowers(part);
@@ -260,85 +303,141 @@ TActivity StreamActivity(const TRecording& r, double centre, double width, doubl
   return ActivityOfBlocks(powers.Means(), block, z.Size(), z.Rate(), floorDensity * converter.NoiseBandwidthHz());
 }
 
-// Steps 1 to 4: the estimate alone. Every stretch of baseband the searches
-// made is gone when this returns, before the demodulator's baseband is made.
-TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgress& progress) {
+// What the hints give, the rest at its defaults.
+TEstimate FromHints(const THints& hints) {
   TEstimate e;
   e.Params.CarrierHz = hints.CarrierHz.value_or(e.Params.CarrierHz);
   e.Params.SymbolRate = hints.SymbolRate.value_or(e.Params.SymbolRate);
   e.Params.Phases = hints.Phases.value_or(e.Params.Phases);
   e.Params.Pulse = hints.Pulse.value_or(e.Params.Pulse);
   e.Params.Rolloff = hints.Rolloff.value_or(e.Params.Rolloff);
-  Report(progress, 0.0);
+  return e;
+}
+
+// The band, from the input's spectrum.
+TBand FindSignalBand(const TRecording& recording, const THints& hints) {
+  const double fs = recording.SampleRate;
+  const std::size_t n = recording.Size();
+  const std::size_t size = SpectrumSize(static_cast<std::size_t>(fs / kBandBinHz), n, kBandMinSegments, kBandMinFft);
+  const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
+                                                    : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
+  const double nearRange =
+      hints.CarrierHz ? kNearPulls * CarrierPull(hints.SymbolRate.value_or(kCappedPullRate)) +
+                            kNearHalfBand * hints.SymbolRate.value_or(0.0)
+                      : 0.0;
+  return FindBand(spectrum, hints.CarrierHz, nearRange, recording.Complex ? -fs : kDcBins * spectrum.BinHz);
+}
+
+// The band brought to baseband: its centre and the half-width kept.
+struct TBasebandBand {
+  double Centre = 0.0;              // Hz of the input at 0 Hz
+  double Width = 0.0;               // nominal symbol rate: given, or the band's width
+  double Keep = 0.0;                // half-width kept, Hz
+};
+TBasebandBand BandToKeep(const TBand& band, const THints& hints) {
+  TBasebandBand b;
+  b.Width = hints.SymbolRate.value_or(band.WidthHz);
+  b.Centre = band.CenterHz;
+  if (hints.CarrierHz && std::abs(band.CenterHz - *hints.CarrierHz) > CarrierPull(b.Width) + kCentreSlack * b.Width)
+    b.Centre = *hints.CarrierHz;
+  b.Keep = std::clamp(kKeepMargin * std::max(b.Centre - band.LowHz, band.HighHz - b.Centre), kMinKeepShare * b.Width,
+                      kMaxKeepShare * b.Width);
+  if (hints.SymbolRate) b.Keep = kKeepMargin * (1.0 + hints.Rolloff.value_or(kWidestRolloff)) / 2.0 * *hints.SymbolRate;
+  if (hints.Pulse == TPulse::Rect) b.Keep = kRectKeepShare * b.Width;
+  return b;
+}
+
+// Symbol rate: the line of the squared envelope, on the baseband filtered
+// to about the band (the pulse is not known yet): many times stronger
+// there than in the raw baseband's envelope.
+TSpectralLine FindRateLine(TBasebandCache& z, const TActivity& activity, std::size_t active, double width,
+                           const THints& hints, const TProgressRange& progress) {
+  const double fb = z.Rate();
+  TSpectralLineSearch rateSearch;
+  rateSearch.LowHz = hints.SymbolRate ? *hints.SymbolRate * (1.0 - kHintRateRange) : kRateSearchLow * width;
+  rateSearch.HighHz = std::min(hints.SymbolRate ? *hints.SymbolRate * (1.0 + kHintRateRange) : kRateSearchHigh * width,
+                               kLineNyquistShare * fb);
+  rateSearch.FftSize = SpectrumSize(kLineFftSize, active, kLineMinSegments, kLineMinFft);
+  rateSearch.MaxSegments = kLineSegments;
+  rateSearch.OverNeighbourhood = true;  // the envelope's continuum falls steeply from 0 Hz
+  const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
+  TFilteredSeries banded(z, activity.First, active, bandFilter);
+  return FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }), active, fb,
+                          rateSearch, progress);
+}
+
+// Carrier and phases into e, from what FindCarrier found (or the hints).
+void TakeCarrier(const TCarrierFind& carrier, double centre, const THints& hints, TEstimate& e) {
+  if (carrier.Phases != 0) {
+    e.Params.CarrierHz = centre + carrier.OffsetHz;
+    e.CarrierConfidence = LineConfidence(carrier.Score);
+    e.Params.Phases = carrier.Phases;
+    e.PhasesConfidence =
+        e.CarrierConfidence *
+        (1.0 - kLowerLineDoubt * std::clamp((carrier.LowerScore - kLowerScoreFrom) / kLowerScoreSpan, 0.0, 1.0));
+  } else {
+    e.Params.CarrierHz = hints.CarrierHz.value_or(centre);
+    e.CarrierConfidence = hints.CarrierHz ? kGivenUnverified : 0.0;
+  }
+  if (hints.Phases) e.PhasesConfidence = 1.0;
+}
+
+// Steps 1 to 4: the estimate alone. Every stretch of baseband the searches
+// made is gone when this returns, before the demodulator's baseband is made.
+TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgressRange& progress) {
+  TEstimate e = FromHints(hints);
+  progress.Start();
 
   const double fs = recording.SampleRate;
   const std::size_t n = recording.Size();
-  if (n > 0 && SpreadOf(recording) <= kSilenceRms) {
+  // Length first: a single sample has no spread either, but it is no silence.
+  if (n < kMinSamples) {
+    e.Seen = n == 0 ? "an empty recording"
+                    : Printf("a recording too short to analyse (%zu sample%s)", n, n == 1 ? "" : "s");
+    return e;
+  }
+  if (const auto constant = ConstantSeen(recording)) {
+    e.Seen = *constant;
+    return e;
+  }
+  if (SpreadOf(recording) <= kSilenceRms) {
     e.Seen = "silence";
     return e;
   }
-  if (n < kMinSamples) {
-    e.Seen = n == 0 ? "an empty recording" : Printf("a recording too short to analyse (%zu samples)", n);
-    return e;
-  }
 
-  // The band, from the input's spectrum.
-  const std::size_t size = SpectrumSize(static_cast<std::size_t>(fs / kBandBinHz), n, 3, 64);
-  const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
-                                                    : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
-  Report(progress, kSpectrumDone);
-  const double nearRange = hints.CarrierHz ? 2.0 * CarrierPull(hints.SymbolRate.value_or(4.0 * kMaxCarrierPull)) +
-                                                 0.5 * hints.SymbolRate.value_or(0.0)
-                                           : 0.0;
-  const TBand band = FindBand(spectrum, hints.CarrierHz, nearRange, recording.Complex ? -fs : 2.5 * spectrum.BinHz);
+  // 1. The band.
+  const TBand band = FindSignalBand(recording, hints);
+  progress.At(kSpectrumDone);
   if (band.Kind == TBand::TKind::Nothing) {
     e.Seen = "noise only (no band stands above the noise floor)";
     return e;
   }
+  e.BandLowHz = band.LowHz;
+  e.BandHighHz = band.HighHz;
   if (band.Kind == TBand::TKind::Tone) {
     e.Seen = Printf("a pure tone at %.1f Hz, no modulation", *band.ToneHz);
     return e;
   }
 
-  // The band at baseband.
-  const double width = hints.SymbolRate.value_or(band.WidthHz);  // nominal symbol rate
-  double centre = band.CenterHz;
-  if (hints.CarrierHz && std::abs(band.CenterHz - *hints.CarrierHz) > CarrierPull(width) + 0.1 * width)
-    centre = *hints.CarrierHz;
-  double keep = std::clamp(kKeepMargin * std::max(centre - band.LowHz, band.HighHz - centre), 0.75 * width, 1.3 * width);
-  if (hints.SymbolRate) keep = kKeepMargin * (1.0 + hints.Rolloff.value_or(1.0)) / 2.0 * *hints.SymbolRate;
-  if (hints.Pulse == TPulse::Rect) keep = kRectKeepShare * width;
-  const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, centre, width, keep);
+  // The band at baseband, and where the signal is; the searches below look only there.
+  const TBasebandBand kept = BandToKeep(band, hints);
+  const double width = kept.Width, centre = kept.Centre;
+  const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, centre, width, kept.Keep);
   const TBasebandConverter converter(fs, recording.Complex, plan);
   TBasebandCache z(recording, converter);
   const double fb = z.Rate();
-
-  // Where the signal is; the searches below look only there.
   const double floorDensity = band.FloorDensity / (recording.Complex ? 1.0 : 2.0);  // one-sided real spectrum
-  const TActivity activity = StreamActivity(recording, centre, width, keep / kKeepMargin, floorDensity, z,
-                                            plan.Decimation, progress);
+  const TActivity activity = StreamActivity(recording, centre, width, kept.Keep / kKeepMargin, floorDensity, z,
+                                            plan.Decimation, progress.Between(kSpectrumDone, kBasebandDone));
   const std::size_t active = activity.End > activity.First ? activity.End - activity.First : 0;
   if (active < kMinSamples) {
     e.Seen = Printf("a signal too short: about %.0f symbols", activity.ActiveSeconds * width);
     return e;
   }
 
-  // Symbol rate: the line of the squared envelope, on the baseband filtered
-  // to about the band (the pulse is not known yet): many times stronger
-  // there than in the raw baseband's envelope.
-  TSpectralLineSearch rateSearch;
-  rateSearch.LowHz = hints.SymbolRate ? *hints.SymbolRate * (1.0 - kHintRateRange) : 0.6 * width;
-  rateSearch.HighHz = std::min(hints.SymbolRate ? *hints.SymbolRate * (1.0 + kHintRateRange) : 1.6 * width, 0.45 * fb);
-  rateSearch.FftSize = SpectrumSize(kLineFftSize, active, 4, 256);
-  rateSearch.MaxSegments = kLineSegments;
-  rateSearch.OverNeighbourhood = true;  // the envelope's continuum falls steeply from 0 Hz
-  const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
-  TSpectralLine rateLine;
-  {
-    TFilteredSeries banded(z, activity.First, active, bandFilter);
-    rateLine = FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }), active,
-                                fb, rateSearch, progress, kBasebandDone, kRateDone);
-  }
+  // 2. The symbol rate.
+  const TSpectralLine rateLine =
+      FindRateLine(z, activity, active, width, hints, progress.Between(kBasebandDone, kRateDone));
   double symbolRate = width;
   if (rateLine.Found()) {
     symbolRate = rateLine.FrequencyHz;
@@ -356,19 +455,19 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     return e;
   }
 
-  // Pulse and roll-off, from the active part's spectrum (the carrier taken
-  // at the band's centre for now).
-  const std::size_t pulseSize =
-      SpectrumSize(static_cast<std::size_t>(kPulseBinsPerSymbolRate * fb / symbolRate), active, 4, 64);
+  // 3. Pulse and roll-off, from the active part's spectrum (the carrier
+  // taken at the band's centre for now).
+  const std::size_t pulseSize = SpectrumSize(static_cast<std::size_t>(kPulseBinsPerSymbolRate * fb / symbolRate),
+                                             active, kPulseMinSegments, kPulseMinFft);
   const TPowerSpectrum zSpectrum = ComplexPowerSpectrum(z.SourceFrom(activity.First), active, fb, pulseSize, kPulseSegments);
   const TFilterGains gains = FilterGains(zSpectrum, converter.LowPass(), fs, fb);
   const TPulseFit shape = FitPulse(zSpectrum, gains, 0.0, symbolRate, hints.Pulse, hints.Rolloff);
   e.Params.Pulse = shape.Pulse;
   e.Params.Rolloff = shape.Pulse == TPulse::Rect ? hints.Rolloff.value_or(e.Params.Rolloff) : shape.Rolloff;
   e.PulseConfidence = shape.Confidence;
-  Report(progress, kPulseDone);
+  progress.At(kPulseDone);
 
-  // Carrier and phases, on the baseband filtered with that pulse.
+  // 4. Carrier and phases, on the baseband filtered with that pulse.
   double low = -kFreeCarrierShare * symbolRate, high = kFreeCarrierShare * symbolRate;
   if (hints.CarrierHz) {
     low = *hints.CarrierHz - CarrierPull(symbolRate) - centre;
@@ -378,24 +477,14 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   TCarrierFind carrier;
   {
     TFilteredSeries matched(z, activity.First, active, pulseFilter);
-    carrier = FindCarrier(matched, fb, symbolRate, hints.Phases, low, high, progress);
+    carrier = FindCarrier(matched, fb, symbolRate, hints.Phases, low, high, progress.Between(kPulseDone, kCarrierDone));
   }
   if (carrier.Phases == 0 && !hints.Phases) {
     e.Seen = Printf("no PSK line (a band at %.1f Hz, about %.0f Hz wide)", band.CenterHz, band.WidthHz);
     return e;
   }
-  if (carrier.Phases != 0) {
-    e.Params.CarrierHz = centre + carrier.OffsetHz;
-    e.CarrierConfidence = LineConfidence(carrier.Score);
-    e.Params.Phases = carrier.Phases;
-    // A hint of a line one power down makes the count less sure.
-    e.PhasesConfidence = e.CarrierConfidence * (1.0 - 0.5 * std::clamp((carrier.LowerScore - 3.0) / 3.5, 0.0, 1.0));
-  } else {
-    e.Params.CarrierHz = hints.CarrierHz.value_or(centre);
-    e.CarrierConfidence = hints.CarrierHz ? kGivenUnverified : 0.0;
-  }
-  if (hints.Phases) e.PhasesConfidence = 1.0;
-  Report(progress, kCarrierDone);
+  TakeCarrier(carrier, centre, hints, e);
+  progress.At(kCarrierDone);
 
   // Es/N0 from the same spectrum with the signal at its carrier; the
   // spectrum's segments spread over the active span, gaps included.
@@ -403,7 +492,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
                                  e.Params.Pulse == TPulse::Rect ? std::optional<double>() : e.Params.Rolloff);
   const double presence = activity.ActiveSeconds * fb / static_cast<double>(active);
   if (fit.FloorDensity > 0.0 && fit.SignalDensity > 0.0)
-    e.EsN0dB = 10.0 * std::log10(fit.SignalDensity / fit.FloorDensity / std::clamp(presence, 1e-6, 1.0));
+    e.EsN0dB = 10.0 * std::log10(fit.SignalDensity / fit.FloorDensity / std::clamp(presence, kMinPresence, 1.0));
 
   e.Found = true;
   e.Confidence = std::min({e.CarrierConfidence, e.RateConfidence, e.PhasesConfidence, e.PulseConfidence});
@@ -415,7 +504,8 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
 TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBaseband* baseband,
                          const TProgress& progress) {
   CheckInput(recording, hints);
-  const TEstimate e = Analyse(recording, hints, progress);
+  const TProgressRange run(progress, 0.0, 1.0);
+  const TEstimate e = Analyse(recording, hints, run);
 #ifdef __GLIBC__
   // The searches' stretches were many blocks of tens of kilobytes, which
   // the C library keeps for reuse after a large allocation was freed (as
@@ -434,9 +524,9 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
     const double keep = rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs;
     const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, rs, keep,
                                             rect ? TBasebandUse::Estimation : TBasebandUse::Demodulation);
-    *baseband = TBasebandConverter(fs, recording.Complex, plan).Convert(recording, progress, kCarrierDone, 1.0);
+    *baseband = TBasebandConverter(fs, recording.Complex, plan).Convert(recording, run.Between(kCarrierDone, 1.0));
   }
-  Report(progress, 1.0);
+  run.Finish();
   return e;
 }
 

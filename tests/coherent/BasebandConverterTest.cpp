@@ -8,11 +8,10 @@
 #include "coherent/estimate/BasebandCache.h"
 #include "coherent/estimate/BasebandConverter.h"
 #include "coherent/estimate/BasebandPlan.h"
+#include "base/Pi.h"
 
 namespace coherent {
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 TRecording Tone(double rate, bool complex, double hz, double amplitude, double phase, std::size_t n) {
   TRecording r;

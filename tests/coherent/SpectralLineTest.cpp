@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "coherent/common/SpectralLine.h"
+#include "base/Pi.h"
 #include "synth/TNormalSource.h"
 
 namespace coherent {
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Lines at centre + k spacing with the given amplitudes (k = -2..2), in
 // complex white noise of unit variance per component.

@@ -34,7 +34,7 @@ TEST(TimingTrack, WalkGivesEverySymbolsInstant) {
     TDemodTestSignal signal = MakeDemodTestSignal(s, 3000);
     const double perSymbol = signal.Baseband.SampleRate / c.SymbolRate;
     TMatchedFilter filter(TPulse::RootRaisedCosine, 0.35, perSymbol);
-    TDemodulatorFeed feed(signal.Baseband.Samples, signal.Baseband.SampleRate, 0.0, {}, 0.0, 1.0);
+    TDemodulatorFeed feed(signal.Baseband.Samples, signal.Baseband.SampleRate, 0.0, {});
     const TTimingTrack timing(feed, signal.Baseband.Samples, filter, perSymbol, 3);
 
     const std::int64_t first = timing.FirstSymbol();

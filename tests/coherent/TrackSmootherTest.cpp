@@ -1,4 +1,5 @@
 #include "coherent/demodulate/TrackSmoother.h"
+#include "base/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 
 namespace coherent {
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // A phase turning at a steady rate, seen only modulo one turn and through
 // noise, with stretches of useless measurements (silence): the track

@@ -2,6 +2,7 @@
 // boxes are answered by a double, and a subclass watches each block's
 // message processing, where the user sees the run and may act on it.
 
+#include "TMainLayout.h"
 #include "TfmMain.h"
 #include "WindowTestFixture.h"
 
@@ -61,92 +62,73 @@ class TPlainHost : public TRunHost {
   bool Tracking_;
 };
 
-TEST_F(WindowTest, StartsWithTheDesignedControls) {
-  struct Control {
-    QWidget* Widget;
-    QRect Geometry;  // left, top, width, height
-    const char* Text;
-    bool Enabled;
-  };
-  const TfmMain& f = *Form;
-  const Control controls[] = {
-      {f.imSpec, {0, 240, 400, 200}, "", true},
-      {f.imVec, {0, 16, 200, 200}, "", true},
-      {f.Label1, {208, 0, 107, 13}, "Частота несущей, Гц", true},
-      {f.Label2, {208, 80, 73, 13}, "Скорость, Бод", true},
-      {f.Label3, {208, 120, 56, 13}, "Модуляция", true},
-      {f.Label4, {8, 0, 114, 13}, "Векторная диаграмма", true},
-      {f.Label5, {0, 224, 80, 13}, "Спектр сигнала", true},
-      {f.Label6, {208, 40, 102, 13}, "Полоса фильтра, Гц", true},
-      {f.Label8, {337, 12, 49, 13}, "ЗАХВАТ", true},
-      {f.Label9, {400, 0, 122, 13}, "Результат демодуляции", true},
-      {f.Label10, {337, 97, 49, 13}, "ЗАХВАТ", true},
-      {f.ProgressBar1, {0, 442, 682, 16}, "", true},
-      {f.edFreq, {208, 16, 121, 21}, "1800", true},
-      {f.edRate, {208, 96, 121, 21}, "200", true},
-      {f.btFileOpen, {229, 163, 75, 25}, "Open File", true},
-      {f.btStart, {230, 195, 75, 25}, "Start Dem", false},
-      {f.cbPLL, {339, 32, 49, 17}, "АПЧ", true},
-      {f.cbModul, {208, 136, 121, 21}, "ФМ2", true},
-      {f.edBand, {208, 56, 121, 21}, "400", true},
-      {f.Memo1, {400, 16, 281, 425}, "", true},
-  };
-  for (const Control& c : controls) {
-    SCOPED_TRACE(c.Widget->objectName().toStdString());
-    if (auto* label = qobject_cast<QLabel*>(c.Widget)) {
+// The window is built from the design's rows (TMainLayout.h): each row's
+// control is in the client area where its row puts it, with its text, and
+// covers no other; then the rules of the design that are not rows.
+TEST_F(WindowTest, StartsAsDesigned) {
+  const QRect client(0, 0, ClientWidth, ClientHeight);
+  std::vector<QWidget*> built;
+  std::vector<QWidget*> tabOrder;
+  for (const TControlRow& row : ControlRows) {
+    SCOPED_TRACE(row.Name);
+    QWidget* control = Form->Client->findChild<QWidget*>(QString::fromUtf8(row.Name), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(control, nullptr);
+    const QRect designed(row.Left, row.Top, row.Width, row.Height);
+    const QRect g = control->geometry();
+    EXPECT_TRUE(client.contains(designed));
+    if (auto* label = qobject_cast<QLabel*>(control)) {
       // A label may grow to the right where the font on this system is
       // wider than the designed one, never cut its caption off.
-      const QRect g = label->geometry();
-      EXPECT_EQ(g.topLeft(), c.Geometry.topLeft());
-      EXPECT_EQ(g.height(), c.Geometry.height());
-      EXPECT_GE(g.width(), c.Geometry.width());
+      EXPECT_EQ(g.topLeft(), designed.topLeft());
+      EXPECT_EQ(g.height(), designed.height());
+      EXPECT_GE(g.width(), designed.width());
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), g.width());
+      EXPECT_EQ(label->font().bold(), row.Kind == TControlKind::Lamp);
     } else {
-      EXPECT_EQ(c.Widget->geometry(), c.Geometry);
+      EXPECT_EQ(g, designed);
     }
-    EXPECT_EQ(TextOf(c.Widget), c.Text);
-    EXPECT_EQ(c.Widget->isEnabled(), c.Enabled);
-    EXPECT_EQ(c.Widget->parentWidget(), Form->Client);
+    for (const QWidget* other : built) EXPECT_FALSE(g.intersects(other->geometry())) << "covers " << other->objectName().toStdString();
+    built.push_back(control);
+    EXPECT_EQ(TextOf(control), row.Text);
+    EXPECT_EQ(control->isEnabled(), control != Form->btStart) << "Start waits for a recording";
+    if (control->focusPolicy() & Qt::TabFocus) tabOrder.push_back(control);
   }
+  EXPECT_EQ(built.size(), Form->Client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
 
-  EXPECT_EQ(Caption(), std::string(CaptionPrefix) + NoFileNotice);
-  EXPECT_EQ(Form->pos(), QPoint(4, 108));
-  // The designed client area under the menu bar; the window grows by the bar.
-  EXPECT_EQ(Form->Client->geometry(), QRect(0, Form->MainMenu->height(), 682, 458));
-  EXPECT_GT(Form->MainMenu->height(), 10);
-  EXPECT_EQ(Form->MainMenu->geometry(), QRect(0, 0, 682, Form->MainMenu->height()));
-  EXPECT_EQ(Form->minimumSize(), QSize(682, 458 + Form->MainMenu->height()));
-  EXPECT_EQ(Form->maximumSize(), Form->minimumSize());
-  EXPECT_TRUE(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(Form->windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(Form->btStart->isDefault());
-
-  EXPECT_EQ(Form->cbModul->count(), 3);
-  EXPECT_EQ(Form->cbModul->itemText(1).toStdString(), "ФМ4");
-  EXPECT_EQ(Form->cbModul->itemText(2).toStdString(), "ФМ8");
-  EXPECT_FALSE(Form->cbModul->isEditable());
-  EXPECT_FALSE(Form->cbPLL->isChecked());
-  EXPECT_EQ(Form->ProgressBar1->minimum(), 0);
-  EXPECT_EQ(Form->ProgressBar1->maximum(), 100);
-  EXPECT_EQ(Form->ProgressBar1->value(), 0);
-  for (const QLabel* lamp : {Form->Label8, Form->Label10}) {
-    EXPECT_EQ(FontColour(lamp), ToRgb32(clGray));
-    EXPECT_TRUE(lamp->font().bold());
-  }
-  EXPECT_FALSE(Form->Label1->font().bold());
-  for (const TImageView* image : {Form->imSpec, Form->imVec})
-    EXPECT_EQ(CountPixels(image->Image(), ToRgb32(clBlack)), image->width() * image->height());
-
-  // Tab walks the focusable controls in the designed order.
-  const std::vector<QWidget*> tabOrder = {Form->edFreq,  Form->edRate,  Form->btFileOpen, Form->btStart,
-                                          Form->cbPLL,   Form->cbModul, Form->edBand,     Form->Memo1};
+  // Tab walks the focusable controls in the order of the rows.
+  EXPECT_EQ(tabOrder.size(), 8u);
   for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i) {
     SCOPED_TRACE(tabOrder[i]->objectName().toStdString());
     QWidget* next = tabOrder[i]->nextInFocusChain();
     while (next != tabOrder[i] && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
     EXPECT_EQ(next, tabOrder[i + 1]);
   }
-  EXPECT_EQ(Form->ProgressBar1->focusPolicy(), Qt::NoFocus);
+
+  EXPECT_EQ(Caption(), std::string(CaptionPrefix) + NoFileNotice);
+  EXPECT_EQ(Form->pos(), QPoint(WindowLeft, WindowTop));
+  // The designed client area under the menu bar; the window grows by the bar.
+  EXPECT_EQ(Form->Client->geometry(), QRect(0, Form->MainMenu->height(), ClientWidth, ClientHeight));
+  EXPECT_GT(Form->MainMenu->height(), 10);
+  EXPECT_EQ(Form->MainMenu->geometry(), QRect(0, 0, ClientWidth, Form->MainMenu->height()));
+  EXPECT_EQ(Form->minimumSize(), QSize(ClientWidth, ClientHeight + Form->MainMenu->height()));
+  EXPECT_EQ(Form->maximumSize(), Form->minimumSize());
+  EXPECT_TRUE(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(Form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(Form->btStart->isDefault());
+
+  // Only the three modulations, in the order of their index: a run always
+  // has a decision block, and a run's phases are 2 << index.
+  ASSERT_EQ(Form->cbModul->count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Form->cbModul->itemText(i).toStdString(), "ФМ" + std::to_string(2 << i));
+  EXPECT_EQ(Form->cbModul->currentIndex(), 0);
+  EXPECT_FALSE(Form->cbModul->isEditable());
+  EXPECT_FALSE(Form->cbPLL->isChecked());
+  EXPECT_EQ(Form->ProgressBar1->minimum(), 0);
+  EXPECT_EQ(Form->ProgressBar1->maximum(), 100);
+  EXPECT_EQ(Form->ProgressBar1->value(), 0);
+  for (const QLabel* lamp : {Form->Label8, Form->Label10}) EXPECT_EQ(FontColour(lamp), ToRgb32(clGray));
+  for (const TImageView* image : {Form->imSpec, Form->imVec})
+    EXPECT_EQ(CountPixels(image->Image(), ToRgb32(clBlack)), image->width() * image->height());
 
   EXPECT_EQ(Form->State().SampleRate, 0);
   EXPECT_EQ(Form->State().LastDir, ExecutableDir());
@@ -197,7 +179,7 @@ TEST_F(WindowTest, LoadsAcceptedRecordingsAndRefusesOthers) {
 
   // A file error is shown and the window stays as it was.
   Load((Dir / "missing.wav").string());
-  EXPECT_EQ(Dialogs->Messages.back(), "File not found");
+  EXPECT_EQ(Dialogs->Messages.back(), "Файл не найден");
   EXPECT_EQ(Caption(), std::string(CaptionPrefix) + "good.wav");
   EXPECT_TRUE(Form->btFileOpen->isEnabled());
   EXPECT_TRUE(Form->btStart->isEnabled());
@@ -311,10 +293,10 @@ TEST_F(WindowTest, ShowsRunErrorsAndStaysUsable) {
     const char* Message;
   };
   const Case cases[] = {
-      {"abc", "400", "'abc' is not a valid floating point value"},
-      {"1800,5", "400", "'1800,5' is not a valid floating point value"},
-      {"1800", "", "'' is not a valid floating point value"},
-      {"1800", "0", "Invalid floating point operation"},
+      {"abc", "400", "«abc» — не число (числа пишутся с точкой: 1800.5)"},
+      {"1800,5", "400", "«1800,5» — не число (числа пишутся с точкой: 1800.5)"},
+      {"1800", "", "«» — не число (числа пишутся с точкой: 1800.5)"},
+      {"1800", "0", "Недопустимая операция с плавающей точкой"},
   };
   Load(WritePsk("run.wav", 2, 1.0));
   for (const Case& c : cases) {
@@ -403,7 +385,7 @@ TEST_F(WindowTest, OpensAFileGivenByPathAsTheDialogWould) {
       {"good.wav", "", accepted},  // relative to the working folder
       {refused, RefusalText, accepted},
       {fifo, NotRegularFileText + fifo, accepted},  // at once, though no one writes to it
-      {(Dir / "missing.wav").string(), "File not found", accepted},
+      {(Dir / "missing.wav").string(), "Файл не найден", accepted},
   };
   const fs::path workingFolder = fs::current_path();
   fs::current_path(Dir);
@@ -461,13 +443,10 @@ TEST_F(WindowTest, OpensARecordingDroppedOnIt) {
 }
 
 TEST_F(WindowTest, TheHelpMenuShowsTheVersionAndLicence) {
+  // The help menu comes last, as in every program.
   const QList<QAction*> menus = Form->MainMenu->actions();
   ASSERT_FALSE(menus.empty());
-  EXPECT_EQ(menus.back()->text().toStdString(), "&Справка");
   EXPECT_EQ(menus.back()->menu(), Form->miHelp);
-  ASSERT_EQ(Form->miHelp->actions().size(), 1);
-  EXPECT_EQ(Form->miHelp->actions()[0], Form->miAbout);
-  EXPECT_EQ(Form->miAbout->text().toStdString(), "&О программе");
 
   Form->miAbout->trigger();
   ASSERT_EQ(Dialogs->Abouts.size(), 1u);

@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 
+#include "TMainLayout.h"
 #include "WindowTestFixture.h"
 
 namespace fs = std::filesystem;
@@ -37,56 +38,54 @@ std::string ReadText(const fs::path& path) {
 
 QImage Rgb32(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
-TEST_F(WindowTest, MenusHoldTheirItemsWithMnemonicsAndKeys) {
-  struct Item {
-    QAction* Action;
-    const char* Text;
-    QKeySequence Keys;
-  };
-  struct Menu {
-    QMenu* Menu;
-    const char* Title;
-    std::vector<Item> Items;
-  };
-  const TfmMain& f = *Form;
-  const std::vector<Menu> menus = {
-      {f.miFile,
-       "&Файл",
-       {{f.miOpen, "&Открыть…", QKeySequence(QStringLiteral("Ctrl+O"))},
-        {f.miSaveResult, "Сохранить &результат…", QKeySequence(QStringLiteral("Ctrl+S"))},
-        {f.miSaveImages, "Сохранить &изображения…", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
-        {f.miExit, "&Выход", QKeySequence(QStringLiteral("Ctrl+Q"))}}},
-      {f.miReceiver,
-       "&Приёмник",
-       {{f.miClassic, "&Классический", QKeySequence(QStringLiteral("Ctrl+1"))},
-        {f.miCoherent, "К&огерентный", QKeySequence(QStringLiteral("Ctrl+2"))}}},
-      {f.miSignal, "С&игнал", {{f.miEstimate, "&Определить параметры", QKeySequence(QStringLiteral("Ctrl+R"))}}},
-      {f.miHelp, "&Справка", {{f.miAbout, "&О программе", QKeySequence()}}},
-  };
+// The menus are built from the design's rows (TMainLayout.h), in their
+// order; every menu and every item of a menu has a mnemonic of its own, and
+// no two items share a key.
+TEST_F(WindowTest, MenusAreAsDesignedWithMnemonicsAndKeysOfTheirOwn) {
   const QList<QAction*> bar = Form->MainMenu->actions();
-  ASSERT_EQ(bar.size(), static_cast<qsizetype>(menus.size()));
-  std::set<int> barKeys;
-  for (std::size_t m = 0; m < menus.size(); ++m) {
-    SCOPED_TRACE(menus[m].Title);
-    EXPECT_EQ(bar[static_cast<qsizetype>(m)]->menu(), menus[m].Menu);
-    EXPECT_EQ(menus[m].Menu->title().toStdString(), menus[m].Title);
-    barKeys.insert(QKeySequence::mnemonic(menus[m].Menu->title())[0].toCombined());
-    std::vector<QAction*> items;
-    for (QAction* action : menus[m].Menu->actions())
-      if (!action->isSeparator()) items.push_back(action);
-    ASSERT_EQ(items.size(), menus[m].Items.size());
-    std::set<int> itemKeys;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const Item& item = menus[m].Items[i];
-      SCOPED_TRACE(item.Text);
-      EXPECT_EQ(items[i], item.Action);
-      EXPECT_EQ(items[i]->text().toStdString(), item.Text);
-      EXPECT_EQ(items[i]->shortcut(), item.Keys);
-      itemKeys.insert(QKeySequence::mnemonic(items[i]->text())[0].toCombined());
+  ASSERT_EQ(bar.size(), static_cast<qsizetype>(std::size(MenuRows)));
+  std::set<int> barMnemonics;
+  std::set<QKeySequence> keys;
+  std::size_t items = 0;
+  for (std::size_t m = 0; m < std::size(MenuRows); ++m) {
+    const TMenuRow& row = MenuRows[m];
+    SCOPED_TRACE(row.Name);
+    QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName().toStdString(), row.Name);
+    EXPECT_EQ(menu->title().toStdString(), row.Title);
+    barMnemonics.insert(QKeySequence::mnemonic(menu->title())[0].toCombined());
+    const QList<QAction*> actions = menu->actions();
+    std::set<int> itemMnemonics;
+    qsizetype at = 0;
+    for (const TMenuItemRow& item : row.Items) {
+      SCOPED_TRACE(item.Name);
+      if (item.SeparatorBefore) {
+        ASSERT_LT(at, actions.size());
+        EXPECT_TRUE(actions[at++]->isSeparator());
+      }
+      ASSERT_LT(at, actions.size());
+      const QAction* action = actions[at++];
+      EXPECT_EQ(action->objectName().toStdString(), item.Name);
+      EXPECT_EQ(action->text().toStdString(), item.Text);
+      EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromUtf8(item.Keys)));
+      EXPECT_EQ(action->isCheckable(), row.Exclusive);
+      EXPECT_EQ(action->actionGroup() == Form->grReceiver, row.Exclusive);
+      itemMnemonics.insert(QKeySequence::mnemonic(action->text())[0].toCombined());
+      if (!action->shortcut().isEmpty()) keys.insert(action->shortcut());
+      ++items;
     }
-    EXPECT_EQ(itemKeys.size(), items.size()) << "every item of a menu has a mnemonic of its own";
+    EXPECT_EQ(at, actions.size()) << "no item beyond the rows";
+    EXPECT_EQ(itemMnemonics.size(), row.Items.size()) << "every item of a menu has a mnemonic of its own";
   }
-  EXPECT_EQ(barKeys.size(), menus.size()) << "every menu has a mnemonic of its own";
+  EXPECT_EQ(barMnemonics.size(), std::size(MenuRows)) << "every menu has a mnemonic of its own";
+  EXPECT_EQ(keys.size(), items - 1) << "every item but the About box has a key of its own";
+  // The members are the designed items.
+  const std::pair<const QAction*, const char*> members[] = {
+      {Form->miOpen, "miOpen"},         {Form->miSaveResult, "miSaveResult"}, {Form->miSaveImages, "miSaveImages"},
+      {Form->miExit, "miExit"},         {Form->miClassic, "miClassic"},       {Form->miCoherent, "miCoherent"},
+      {Form->miEstimate, "miEstimate"}, {Form->miAbout, "miAbout"}};
+  for (const auto& [action, name] : members) EXPECT_EQ(action->objectName().toStdString(), name);
   EXPECT_TRUE(Form->grReceiver->isExclusive());
   EXPECT_TRUE(Form->miClassic->isChecked());
   EXPECT_FALSE(Form->miCoherent->isChecked());
