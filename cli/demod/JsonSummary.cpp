@@ -33,6 +33,14 @@ nlohmann::ordered_json Estimate(const TCoherentOutcome& c) {
           {"evm_percent", c.EvmPercent},          {"confidence", e.Confidence}};
 }
 
+// The paths the equalizer saw, earliest first: delay behind the earliest, ms,
+// and mean power over the strongest, dB.
+nlohmann::ordered_json Paths(const std::vector<coherent::TPath>& paths) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const coherent::TPath& p : paths) list.push_back({{"delay_ms", p.DelayMs}, {"power_db", p.PowerDb}});
+  return list;
+}
+
 }  // namespace
 
 std::string JsonSummary(const std::string& file, const TDemodSettings& settings, const TDemodOutcome& o) {
@@ -61,6 +69,7 @@ std::string JsonSummary(const std::string& file, const TDemodSettings& settings,
     j["digits"] = o.ResultLine;
     if (o.Coherent) {
       j["estimate"] = Estimate(*o.Coherent);
+      if (!o.Coherent->Paths.empty()) j["estimate"]["paths"] = Paths(o.Coherent->Paths);
       j["rotation"] = o.Coherent->Rotation;
     }
     if (o.Score) {

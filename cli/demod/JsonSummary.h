@@ -9,7 +9,9 @@
 //   "estimate":{"carrier_hz","symbol_rate","phases","pulse","rolloff",
 //               "esn0_db","evm_percent","confidence"}, "rotation":r
 // with the values it used (r: the multiple of 2 pi / M it took off the
-// carrier phase).
+// carrier phase); where the equalizer ran and its digits were kept, the
+// estimate ends with "paths":[{"delay_ms","power_db"}...], the paths it saw,
+// earliest first (delay behind the earliest, power over the strongest).
 // carrier_lit and clock_lit are the fractions of strobes after which each
 // lamp was lit (0 when there was no strobe). "score" (with --reference)
 // holds aligned, ser, errors, compared, rotation, lag, skipped, and the
