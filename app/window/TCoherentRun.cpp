@@ -8,6 +8,7 @@
 #include "AwaitJob.h"
 #include "TBackgroundJob.h"
 #include "fourier/Fourier.h"
+#include "pictures/ConstellationPicture.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ class TCoherentRun {
       out.Stopped = true;
       return out;
     }
+    // Every decided point of the run, as a density, stays in the vector diagram.
+    Displays_.ClearVector();
+    std::vector<std::complex<float>> points;
+    points.reserve(out.Result.Symbols.size());
+    for (const coherent::TSymbol& s : out.Result.Symbols) points.emplace_back(s.I, s.Q);
+    DrawPointDensity(Displays_.VectorImage(), points, PointRadius);
     Host_.AppendResultLine(out.Result.Digits);
     Host_.SetClockLamp(clGray);
     Host_.SetCarrierLamp(clGray);
@@ -48,6 +55,7 @@ class TCoherentRun {
   bool Work(const coherent::THints& hints, TCoherentRunOutcome& out) {
     coherent::TDemodOptions options;
     options.KeepSymbols = true;
+    options.KeepEye = true;
     TBackgroundJob job([this, &hints, &options, &out](const TBackgroundJob::TReport& report) {
       out.Result = coherent::Receive(Recording_, hints, options, report);
     });

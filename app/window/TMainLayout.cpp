@@ -221,6 +221,9 @@ void TMainLayout::CreateMenus(QWidget* window) {
   miCoherent = Named<QAction>(MainMenu, "miCoherent");
   miSignal = Named<QMenu>(MainMenu, "miSignal");
   miEstimate = Named<QAction>(MainMenu, "miEstimate");
+  miView = Named<QMenu>(MainMenu, "miView");
+  miSpectrogram = Named<QAction>(MainMenu, "miSpectrogram");
+  miEye = Named<QAction>(MainMenu, "miEye");
   miHelp = Named<QMenu>(MainMenu, "miHelp");
   miAbout = Named<QAction>(MainMenu, "miAbout");
   miExit->setMenuRole(QAction::QuitRole);

@@ -111,6 +111,10 @@ inline constexpr TMenuItemRow ReceiverItems[] = {
 inline constexpr TMenuItemRow SignalItems[] = {
     {"&Определить параметры", "miEstimate", "Ctrl+R"},
 };
+inline constexpr TMenuItemRow ViewItems[] = {
+    {"&Спектрограмма", "miSpectrogram", "Ctrl+G"},
+    {"&Глазковая диаграмма", "miEye", "Ctrl+E"},
+};
 inline constexpr TMenuItemRow HelpItems[] = {
     {"&О программе", "miAbout", ""},
 };
@@ -118,6 +122,7 @@ inline constexpr TMenuRow MenuRows[] = {
     {"&Файл", "miFile", FileItems},
     {"&Приёмник", "miReceiver", ReceiverItems, true},
     {"С&игнал", "miSignal", SignalItems},
+    {"&Вид", "miView", ViewItems},
     {"&Справка", "miHelp", HelpItems},
 };
 
@@ -151,6 +156,9 @@ class TMainLayout {
   QAction* miCoherent;      //   "Когерентный"
   QMenu* miSignal;          // "Сигнал"
   QAction* miEstimate;      // "Определить параметры"
+  QMenu* miView;            // "Вид"
+  QAction* miSpectrogram;   // "Спектрограмма"
+  QAction* miEye;           // "Глазковая диаграмма"
   QMenu* miHelp;            // "Справка"
   QAction* miAbout;         // "О программе"
   // The client area, which holds the controls.

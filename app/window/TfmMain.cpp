@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -22,10 +23,13 @@
 #include "OpenRecordingAsked.h"
 #include "SaveShown.h"
 #include "TCoherentRun.h"
+#include "StretchRuns.h"
 #include "TQtDialogs.h"
 #include "TWorkingBar.h"
 #include "WindowErrorText.h"
+#include "app/FloatText.h"
 #include "app/RecordingLoader.h"
+#include "app/TDemodRun.h"
 #include "fourier/Fourier.h"
 
 TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
@@ -34,6 +38,7 @@ TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   setObjectName(QStringLiteral("fmMain"));
   SetupLayout(this);
   Images_ = std::make_unique<TRunImages>(imSpec, imVec);
+  Views_ = std::make_unique<TRunViews>(this);
   AcceptFileDrops(*this, [this] { return !Running_; }, [this](const std::string& file) { OpenFile(file); });
   ConnectHandlers();
   ShowState();
@@ -50,7 +55,8 @@ void TfmMain::ConnectHandlers() {
   const std::pair<QAction*, void (TfmMain::*)()> items[] = {
       {miOpen, &TfmMain::btFileOpenClick},       {miSaveResult, &TfmMain::miSaveResultClick},
       {miSaveImages, &TfmMain::miSaveImagesClick}, {miEstimate, &TfmMain::miEstimateClick},
-      {miAbout, &TfmMain::miAboutClick}};
+      {miAbout, &TfmMain::miAboutClick},         {miSpectrogram, &TfmMain::miSpectrogramClick},
+      {miEye, &TfmMain::miEyeClick}};
   for (const auto& [item, handler] : items)
     connect(item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
   connect(miExit, &QAction::triggered, this, &QWidget::close);
@@ -102,6 +108,16 @@ void TfmMain::FormCreate() {
   // 4. Both plots (which paint the images black) and the FFT tables.
   Displays_ = std::make_unique<TRunDisplays>(Images_->Spec(), Images_->Vec());
   Images_->Show();
+  // The spectrum zooms in frequency about the wheel's column; a double click shows it whole.
+  imSpec->OnWheel = [this](int notches, int x) {
+    const int count = Displays_->ZoomCount(), next = static_cast<int>(count * std::pow(0.8, notches));
+    Displays_->ZoomSpectrum(Displays_->ZoomFirst() + x * (count - next) / imSpec->width(), next);
+    Images_->Show();
+  };
+  imSpec->OnDoubleClick = [this] {
+    Displays_->ResetSpectrumZoom();
+    Images_->Show();
+  };
   // 5. The open dialog starts where the demo recording is.
   State_.LastDir = StartFolder(QCoreApplication::applicationDirPath().toStdString(), KORVANE_DATA_FROM_PROGRAM);
 }
@@ -127,6 +143,7 @@ void TfmMain::OpenFile(const std::string& path) {
 }
 
 void TfmMain::LoadFile(const std::string& path) {
+  Views_->Forget();  // the last run's recording is about to go
   // The next dialog, in this run of the program or the next, starts here.
   Settings_.SetLastFolder(std::filesystem::path(path).parent_path().string());
   if (Receiver() == TReceiverChoice::Classic)
@@ -171,6 +188,7 @@ void TfmMain::LoadCoherent(const std::string& path) {
 
 void TfmMain::SetReceiver(TReceiverChoice receiver) {
   if (Running_ || Closed_) return;
+  Views_->Forget();
   Recordings_.Choose(receiver);
   const bool classic = receiver == TReceiverChoice::Classic;
   (classic ? miClassic : miCoherent)->setChecked(true);
@@ -212,6 +230,8 @@ void TfmMain::ShowState() {
   miSaveImages->setEnabled(idle);
   grReceiver->setEnabled(idle);
   miEstimate->setEnabled(idle && Recordings_.Ready());
+  miSpectrogram->setEnabled(idle && Views_->HasRun());
+  miEye->setEnabled(idle && Views_->HasRun());
 }
 
 void TfmMain::miSaveResultClick() {
@@ -248,20 +268,51 @@ void TfmMain::miEstimateClick() {
 
 void TfmMain::miAboutClick() { Dialogs_->ShowAbout("О программе", AboutText()); }
 
+void TfmMain::miSpectrogramClick() { Views_->ShowSpectrogram(); }
+void TfmMain::miEyeClick() { Views_->ShowEye(); }
+
 void TfmMain::btStartClick() {
   if (Running_ || Closed_) return;
   if (Receiver() == TReceiverChoice::Classic) {
-    // After the last block the vector diagram has been cleared; after an
-    // error what was drawn up to the fault stays.
-    Busy([this] { RunDemodulation(State_, ClassicFields(), *this, Displays_.get()); });
+    btStartClassic();
     return;
   }
   if (!Recordings_.Ready()) return;
   Busy([this] {
-    const TCoherentRunOutcome outcome = RunCoherent(Recordings_.Coherent(), CoherentHints(), *this, *Displays_);
+    // A stretch chosen on the spectrogram runs alone, as a recording of its own.
+    const coherent::TRecording& whole = Recordings_.Coherent();
+    const std::optional<TStretch> stretch = ChosenStretch(whole.SampleRate, static_cast<std::int64_t>(whole.Size()));
+    const coherent::TRecording part = stretch ? CoherentStretch(whole, *stretch) : coherent::TRecording{};
+    TCoherentRunOutcome outcome = RunCoherent(stretch ? part : whole, CoherentHints(), *this, *Displays_);
     if (!outcome.Stopped && !outcome.Result.Estimate.Found)
       Dialogs_->ShowMessage(NoSignalText(outcome.Result.Estimate.Seen));
+    if (outcome.Stopped || !outcome.Result.Estimate.Found) return;
+    ShiftSymbols(outcome.Result, stretch ? stretch->First : 0);
+    Views_->SetRun(CoherentSeen(Recordings_.File(), TSamplesView::Of(whole), outcome.Result), TSamplesView::Of(whole));
   });
+}
+
+void TfmMain::btStartClassic() {
+  const TRunFields fields = ClassicFields();
+  // After the last block the vector diagram has been cleared; after an
+  // error what was drawn up to the fault stays. A stretch chosen on the
+  // spectrogram runs alone, as a recording of its own.
+  const std::optional<TStretch> stretch = ChosenStretch(static_cast<double>(State_.SampleRate), State_.SampleCount);
+  Busy([&] {
+    TMainState part = stretch ? ClassicStretch(State_, *stretch) : TMainState{};
+    const TRunResult run = RunDemodulation(stretch ? part : State_, fields, *this, Displays_.get());
+    if (stretch) State_.CarrierFreq = part.CarrierFreq, State_.SymbolRate = part.SymbolRate;
+    if (run.Stopped) return;
+    ShiftStrobes(Strobes(), stretch ? stretch->First : 0);
+    const TClassicSettings settings{State_.CarrierFreq, State_.SymbolRate, StrToFloat(fields.Band)};
+    Views_->SetRun(ClassicSeen(State_.FileName, ClassicSamples(State_), settings, 2 << fields.ModulIndex, Strobes()),
+                   ClassicSamples(State_));
+  });
+}
+
+std::optional<TStretch> TfmMain::ChosenStretch(double sampleRate, std::int64_t size) const {
+  const auto chosen = Views_->Chosen();
+  return chosen ? StretchOf(chosen->first, chosen->second, sampleRate, size) : std::nullopt;
 }
 
 void TfmMain::ProcessMessages() {

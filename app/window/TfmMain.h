@@ -13,9 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "StretchRuns.h"
 #include "TDialogs.h"
 #include "TRunImages.h"
 #include "TRunView.h"
+#include "TRunViews.h"
 #include "TWindowSettings.h"
 #include "WindowFiles.h"
 #include "WindowTexts.h"
@@ -41,6 +43,11 @@ class TfmMain : public QWidget, public TRunView {
   void miSaveImagesClick();
   void miEstimateClick();
   void miAboutClick();
+  // The menu "Вид": the last run's spectrogram and eye diagram.
+  void miSpectrogramClick();
+  void miEyeClick();
+  TRunViews& Views() noexcept { return *Views_; }
+  TRunDisplays& Displays() noexcept { return *Displays_; }
   // The menu "Приёмник": the receiver the open and start handlers use.
   void SetReceiver(TReceiverChoice receiver);
   TReceiverChoice Receiver() const noexcept { return Recordings_.Receiver(); }
@@ -76,6 +83,9 @@ class TfmMain : public QWidget, public TRunView {
   // The classic receiver's turn: takes over the coherent one's recording
   // when that is newer and its loader accepts it.
   void TakeClassicRecording();
+  void btStartClassic();
+  // The stretch chosen on the spectrogram, in samples of a recording of size samples.
+  std::optional<TStretch> ChosenStretch(double sampleRate, std::int64_t size) const;
   // Runs a handler's body; an error ends it with a message box.
   template <class Body>
   void Guarded(Body&& body);
@@ -92,6 +102,7 @@ class TfmMain : public QWidget, public TRunView {
   TReceiverRecordings Recordings_;        // the receiver chosen, each receiver's recording
   std::unique_ptr<TRunImages> Images_;    // the spectrum and the vector diagram
   std::unique_ptr<TRunDisplays> Displays_;  // from FormCreate on
+  std::unique_ptr<TRunViews> Views_;      // the last run's spectrogram and eye
   bool Running_ = false;                  // a run is in progress
   bool CloseAfterRun_ = false;            // the user closed the window during a run
   bool Closed_ = false;                   // FormClose has run

@@ -8,7 +8,7 @@
 // Recordings: 8000 Hz, carrier 1800 Hz, root-raised-cosine roll-off 0.35,
 // 60 s of random digits (--seconds), a random carrier phase and timing
 // offset. The receiver is given the nominal values (carrier, rate, phases,
-// pulse, roll-off), as GNU Radio is. The first 2 s of decided symbols are
+// pulse, roll-off), as GNU Radio is, and runs with --equalizer auto. The first 2 s of decided symbols are
 // left out; the rest are compared with ONE rotation and lag for the whole
 // file, so a slip of the rotation counts as errors. "resync" is the
 // scorer's second count, an alignment per window of 100 symbols, and
@@ -116,7 +116,9 @@ std::optional<std::string> Ours(const TPskWave& wave, const TRecipe& r) {
   hints.Phases = r.Phases;
   hints.Pulse = TPulse::RootRaisedCosine;
   hints.Rolloff = kRolloff;
-  const TCoherentResult result = Receive(recording, hints, {});
+  TDemodOptions options;
+  options.Equalizer = TEqualizer::Auto;  // what korvane-demod runs by default
+  const TCoherentResult result = Receive(recording, hints, options);
   if (!result.Estimate.Found) return std::nullopt;
   return result.Digits;
 }

@@ -82,12 +82,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       subject.clear();
     }
     if (!settings.PlotPrefix.empty()) {
-      TSamplesView samples;
-      samples.SampleRate = recording.SampleRate;
-      if (recording.Complex)
-        samples.Iq = recording.Iq;
-      else
-        samples.Real = recording.Real;
+      const TSamplesView samples = TSamplesView::Of(recording);
       WriteRunPictures(settings.PlotPrefix, CoherentSeen(path, samples, result), samples, subject);
     }
   } catch (...) {

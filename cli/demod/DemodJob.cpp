@@ -188,10 +188,7 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       }
     }
     if (!settings.PlotPrefix.empty() && !out.Run.Stopped) {
-      TSamplesView samples;
-      samples.SampleRate = state.SampleRate;
-      samples.Short = std::span<const std::int16_t>(
-          state.Samples.data(), std::min<std::size_t>(state.Samples.size(), static_cast<std::size_t>(std::max(0, state.SampleCount))));
+      const TSamplesView samples = TSamplesView::Of(state.Samples, state.SampleCount, state.SampleRate);
       const TClassicSettings plotted{state.CarrierFreq, state.SymbolRate, StrToFloat(settings.Fields.Band)};
       WriteRunPictures(settings.PlotPrefix, ClassicSeen(path, samples, plotted, score.Phases, strobes), samples, subject);
     }

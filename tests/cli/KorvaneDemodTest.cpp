@@ -716,6 +716,35 @@ TEST_F(KorvaneDemod, ACutRecordingIsDecodedWithAWarning) {
   }
 }
 
+// Endless input: a header's declared size ends the reading (the digits of
+// the recording itself); what declares none is refused past the input limit.
+TEST_F(KorvaneDemod, EndlessInputEndsAtTheHeadersSizeOrTheLimit) {
+  const std::string a = Quote(Path("a.wav")), demod = Quote(KORVANE_DEMOD_PATH), zero = Path("zero.cf32");
+  fs::remove(zero);
+  fs::create_symlink("/dev/zero", zero);
+  const std::string digits = EngineDigits(Path("a.wav"), false) + "\n";
+  struct TCase {
+    std::string Command;
+    int Status;
+    std::string Err;  // "" for none
+  } cases[] = {
+      {"{ cat " + a + "; cat /dev/zero; } | " + demod + " -", 0, ""},
+      {"{ cat " + a + "; cat /dev/zero; } | " + demod + " --resample -", 0, ""},
+      {"{ cat " + a + "; cat /dev/zero; } | " + demod + " --auto -", 0, ""},
+      {"KORVANE_INPUT_LIMIT=8M " + demod + " --auto --sample-rate 8000 " + Quote(zero), 2,
+       "korvane-demod: " + zero + ": longer than the input limit of 8.0 MiB (KORVANE_INPUT_LIMIT sets it)\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const TProcessResult r = Shell(c.Command);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_EQ(r.Err, c.Err);
+    if (c.Status == 0 && c.Command.find("--auto") == std::string::npos) {
+      EXPECT_EQ(r.Out, digits);
+    }
+  }
+}
+
 TEST(KorvaneGen, RejectsBadOptionsAndWritesTheDigits) {
   const fs::path dir = fs::temp_directory_path();
   const std::string wav = (dir / ("korvane_gen_" + std::to_string(::getpid()) + ".wav")).string();
