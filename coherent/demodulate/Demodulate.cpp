@@ -210,7 +210,10 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   const std::size_t count = symbols.Points.size();
   // Kept for the equalized run: the decision stage fills the symbols' fields in place.
   std::vector<TSymbol> plainSymbols;
-  if (equalize) plainSymbols = result.Symbols;
+  if (equalize)
+    plainSymbols = result.Symbols;
+  else
+    std::vector<TSample>().swap(turnedCopy);
   result.Rotation = static_cast<int>((rotation % m + m) % m);
   result.Slips = carrier.Overruled();
   result.Estimate.Params.CarrierHz = params.CarrierHz + carrier.OffsetHz();
