@@ -38,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,15 @@ TPskWave Make(const TRecipe& r) {
   return GeneratePskWave(s, *ChannelPreset(r.Channel));
 }
 
+// A receiver's digits, and the sent symbol its first digit belongs to: our
+// receiver leaves out a stretch at either end where a deep fade looks like
+// no signal at all, which moves its digits by thousands of symbols, far
+// beyond the scorer's search for the lag.
+struct TDecided {
+  std::string Digits;
+  std::size_t FirstSent = 0;
+};
+
 TScore Score(const std::string& decided, const std::string& sent, const TRecipe& r) {
   TScoreSettings s;
   s.Phases = r.Phases;
@@ -104,9 +114,13 @@ TScore Score(const std::string& decided, const std::string& sent, const TRecipe&
 }
 
 // A receiver: the digits it decides on a recording.
-using TReceiver = std::function<std::optional<std::string>(const TPskWave&, const TRecipe&)>;
+using TReceiver = std::function<std::optional<TDecided>(const TPskWave&, const TRecipe&)>;
 
-std::optional<std::string> Ours(const TPskWave& wave, const TRecipe& r) {
+TScore Score(const TDecided& decided, const TPskWave& wave, const TRecipe& r) {
+  return Score(decided.Digits, wave.Digits.substr(std::min(decided.FirstSent, wave.Digits.size())), r);
+}
+
+std::optional<TDecided> Ours(const TPskWave& wave, const TRecipe& r) {
   TRecording recording;
   recording.SampleRate = kSampleRate;
   recording.Real = wave.Real;
@@ -118,16 +132,25 @@ std::optional<std::string> Ours(const TPskWave& wave, const TRecipe& r) {
   hints.Rolloff = kRolloff;
   TDemodOptions options;
   options.Equalizer = TEqualizer::Auto;  // what korvane-demod runs by default
+  options.KeepSymbols = true;            // where the first digit sits
   const TCoherentResult result = Receive(recording, hints, options);
   if (!result.Estimate.Found) return std::nullopt;
-  return result.Digits;
+  TDecided decided{result.Digits, 0};
+  if (!result.Symbols.empty()) {
+    const auto at = static_cast<double>(result.Symbols.front().SamplePos);
+    const auto next = std::lower_bound(wave.SymbolCentres.begin(), wave.SymbolCentres.end(), at);
+    decided.FirstSent = static_cast<std::size_t>(next - wave.SymbolCentres.begin());
+    if (next != wave.SymbolCentres.begin() && at - *(next - 1) < *next - at) --decided.FirstSent;
+  }
+  return decided;
 }
 
 std::string gWorkDir;
 
 TReceiver Peer(const TGrSettings& settings) {
   return [settings](const TPskWave& wave, const TRecipe& r) {
-    return GrDigits(wave.Real, kSampleRate, kCarrier, r.Rate, r.Phases, kRolloff, settings, gWorkDir);
+    const auto digits = GrDigits(wave.Real, kSampleRate, kCarrier, r.Rate, r.Phases, kRolloff, settings, gWorkDir);
+    return digits ? std::optional<TDecided>(TDecided{*digits, 0}) : std::nullopt;
   };
 }
 
@@ -155,7 +178,7 @@ std::vector<TPoint> Curve(TRecipe r, const TReceiver& receiver, double target, d
     p.Db = db;
     if (const auto digits = receiver(wave, r)) {
       p.Decoded = true;
-      p.Score = Score(*digits, wave.Digits, r);
+      p.Score = Score(*digits, wave, r);
     }
     points.push_back(p);
     below += SerOf(p) <= target;
@@ -253,7 +276,7 @@ TGrSettings BestPeerSettings(TRecipe r) {
         s.LmsStep = step;
         const auto digits = Peer(s)(wave, r);
         if (!digits) continue;
-        const double ser = Score(*digits, wave.Digits, r).ResyncErrorRate();
+        const double ser = Score(*digits, wave, r).ResyncErrorRate();
         if (ser < bestSer) bestSer = ser, best = s;
       }
   return best;
@@ -315,13 +338,13 @@ void SlipSection(bool peer) {
     r.Seed = ++seed;
     const TPskWave wave = Make(r);
     const auto digits = Ours(wave, r);
-    const TScore ours = digits ? Score(*digits, wave.Digits, r) : TScore{};
+    const TScore ours = digits ? Score(*digits, wave, r) : TScore{};
     std::string gr = "- | - | -";
     if (peer) {
       TGrSettings s;
       s.Order = "cma-costas-lms";
       if (const auto d = Peer(s)(wave, r)) {
-        const TScore g = Score(*d, wave.Digits, r);
+        const TScore g = Score(*d, wave, r);
         char text[96];
         std::snprintf(text, sizeof text, "%.3g | %.3g | %lld", g.SymbolErrorRate(), g.ResyncErrorRate(),
                       static_cast<long long>(g.Slips));
@@ -348,7 +371,7 @@ void SpeedSection() {
   const auto digits = Ours(wave, r);
   const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   const double perSecond = static_cast<double>(wave.Real.size()) / cpu;
-  std::printf("| %.2f | %.1f million | %zu | %s |\n", cpu, perSecond / 1e6, digits ? digits->size() : 0,
+  std::printf("| %.2f | %.1f million | %zu | %s |\n", cpu, perSecond / 1e6, digits ? digits->Digits.size() : 0,
               Verdict(digits && perSecond >= 10e6));
 }
 
