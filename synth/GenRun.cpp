@@ -33,8 +33,9 @@ std::unique_ptr<TSampleSink> MakeSink(const TGenJob& job, TOutputFile& out, std:
 template <class TSource>
 void Write(const TGenJob& job, TSource& source) {
   TOutputFile recording(job.Output);
-  std::optional<TOutputFile> digitsFile;
+  std::optional<TOutputFile> digitsFile, companionFile;
   if (!job.DigitsPath.empty()) digitsFile.emplace(job.DigitsPath);
+  if (!job.CompanionPath.empty()) companionFile.emplace(job.CompanionPath);
   const std::unique_ptr<TSampleSink> sink = MakeSink(job, recording, source.TotalSamples());
 
   const auto channels = static_cast<std::size_t>(job.Channels);
@@ -63,8 +64,10 @@ void Write(const TGenJob& job, TSource& source) {
   }
   sink->Finish();
   if (digitsFile) digitsFile->Write("\n", 1);
+  if (companionFile) companionFile->Write(job.Companion.data(), job.Companion.size());
   recording.Commit();
   if (digitsFile) digitsFile->Commit();
+  if (companionFile) companionFile->Commit();
 }
 
 }  // namespace
