@@ -68,7 +68,7 @@ int PrintOut(const std::string& text) {
 int main(int argc, char** argv) {
   CLI::App app{"Writes a recording of random PSK symbols on a carrier (by default mono, 16-bit, 8000 Hz WAV).",
                "korvane-gen"};
-  app.footer(Footer);
+  app.footer(WithChannelHelp(Footer));
   app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText,
                        "Print the program's version and exit");
   TGenOptionTexts t;
@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
   text("--format", "FORMAT", t.Format, "wav16, wav24, wav32, float (32-bit float WAV), flac or cf32 (raw I/Q, with --iq) (default wav16)");
   text("--channels", "N", t.Channels, "Channels in the file, 1 to 16, with --format flac 1 to 8 (default 1; 2 with --iq)");
   text("--signal-channel", "K", t.SignalChannel, "The channel with the signal, 1 to --channels, or all (default 1)");
+  text("--channel", "NAME", t.Channel.Channel, "Radio channel: good, moderate, poor, flutter or static2 (see below; default none)");
+  text("--delay", "MS", t.Channel.Delay, "The second path's delay, ms, 0 to 20 (with --spread, or replacing --channel's)");
+  text("--spread", "HZ", t.Channel.Spread, "Doppler spread of each path, Hz, 0 to 50 (0: fixed paths)");
   app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw float32 pairs in a .cf32 file");
   text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
   text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");

@@ -80,8 +80,14 @@ struct TSymbol {
   bool ClockLocked = false;
 };
 
+// Whether the second pass equalizes: never (one matched-filter reading a
+// symbol, the receiver as it always was), always, or only where the plain
+// pass's points show echoes or symbols smeared into their neighbours.
+enum class TEqualizer { Off, On, Auto };
+
 struct TDemodOptions {
   bool Differential = false;        // each digit the phase change from the previous symbol
+  TEqualizer Equalizer = TEqualizer::Off;  // echoes and fading taken out by an adaptive equalizer
   bool KeepSymbols = false;         // fill TCoherentResult::Symbols (for the CSV log and the window)
   bool KeepEye = false;             // fill TCoherentResult::Eye (for the eye diagram)
 };
@@ -97,6 +103,13 @@ struct TEyeTraces {
   std::vector<TSample> Values;      // trace after trace
 };
 
+// A propagation path the equalizer saw: its delay behind the earliest path
+// and its mean power over the strongest one's.
+struct TPath {
+  double DelayMs = 0.0;
+  double PowerDb = 0.0;
+};
+
 struct TCoherentResult {
   TEstimate Estimate;               // the values the second pass used, refined by it
   std::string Digits;               // one character per decided symbol
@@ -108,6 +121,7 @@ struct TCoherentResult {
   std::int64_t ClockLocked = 0;     // symbols decided with the clock lock flag set
   std::int64_t PhaseChanges = 0;    // symbols whose decided phase differs from the one before
   TEyeTraces Eye;                   // when asked for
+  std::vector<TPath> Paths;         // the propagation paths seen, when the equalizer ran
 };
 
 // The signal brought to complex baseband: Samples[n] is the input around

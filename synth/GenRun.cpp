@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TCanonicalWavSink.h"
+#include "TChannelSource.h"
 #include "TOutputFile.h"
 #include "TPskSource.h"
 #include "TRawCf32Sink.h"
@@ -28,10 +29,9 @@ std::unique_ptr<TSampleSink> MakeSink(const TGenJob& job, TOutputFile& out, std:
   return std::make_unique<TSndfileSink>(out, job.Format, job.Channels, static_cast<int>(job.Signal.SampleRate));
 }
 
-}  // namespace
-
-void RunGenJob(const TGenJob& job) {
-  TPskSource source(job.Signal);
+// Writes what the source makes: TPskSource or TChannelSource.
+template <class TSource>
+void Write(const TGenJob& job, TSource& source) {
   TOutputFile recording(job.Output);
   std::optional<TOutputFile> digitsFile, companionFile;
   if (!job.DigitsPath.empty()) digitsFile.emplace(job.DigitsPath);
@@ -68,4 +68,16 @@ void RunGenJob(const TGenJob& job) {
   recording.Commit();
   if (digitsFile) digitsFile->Commit();
   if (companionFile) companionFile->Commit();
+}
+
+}  // namespace
+
+void RunGenJob(const TGenJob& job) {
+  if (job.RadioChannel) {
+    TChannelSource source(job.Signal, *job.RadioChannel);
+    Write(job, source);
+  } else {
+    TPskSource source(job.Signal);
+    Write(job, source);
+  }
 }

@@ -2,8 +2,10 @@
 // What one run of the generator makes: the signal, and the files it goes to
 // in which format (RunGenJob writes them).
 
+#include <optional>
 #include <string>
 
+#include "TChannelSettings.h"
 #include "TPskSettings.h"
 
 enum class TGenFormat {
@@ -17,6 +19,7 @@ enum class TGenFormat {
 
 struct TGenJob {
   TPskSettings Signal;
+  std::optional<TChannelSettings> RadioChannel;  // the radio channel between sender and recording; none: a direct line
   std::string Output;             // the recording's path; "-" for standard output
   std::string DigitsPath;         // the digits' path, "-" for standard output; empty for none
   TGenFormat Format = TGenFormat::Wav16;

@@ -53,6 +53,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
 
     coherent::TDemodOptions options;
     options.Differential = settings.Coherent.Differential;
+    options.Equalizer = settings.Coherent.Equalizer;
     options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty() || settings.Frames;
     options.KeepEye = !settings.PlotPrefix.empty();
     const coherent::TCoherentResult result =
@@ -60,7 +61,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
           if (progress) progress(f);
           return true;
         });
-    out.Coherent = TCoherentOutcome{result.Estimate, result.EvmPercent, result.Rotation};
+    out.Coherent = TCoherentOutcome{result.Estimate, result.EvmPercent, result.Rotation, result.Paths};
     if (!result.Estimate.Found) {
       FailOutcome(out, ExitBadValue, "no PSK signal found (" + result.Estimate.Seen + ")");
       return out;

@@ -85,6 +85,10 @@ void AddOptions(CLI::App& app, TDemodOptionTexts& t) {
   text("--rolloff", "A", t.Rolloff, "Coherent receiver: the root-raised-cosine roll-off, above 0 and at most 1");
   app.add_flag("--differential", t.Differential,
                "Coherent receiver: each digit is the phase change from the previous symbol, mod M");
+  text("--equalizer", "auto|on|off", t.Equalizer,
+       "Coherent receiver: the adaptive equalizer for echoes and fading; auto runs it where the first "
+       "decisions show echoes or symbols smeared into their neighbours and keeps it where its points are cleaner")
+      ->default_str("auto");
   app.add_option("--reference", t.References,
                  "A file of the transmitted digits to score against; one file per use: once for all "
                  "inputs, or once per input")

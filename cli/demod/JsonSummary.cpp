@@ -36,6 +36,14 @@ nlohmann::ordered_json Estimate(const TCoherentOutcome& c) {
           {"evm_percent", c.EvmPercent},          {"confidence", e.Confidence}};
 }
 
+// The paths the equalizer saw, earliest first: delay behind the earliest, ms,
+// and mean power over the strongest, dB.
+nlohmann::ordered_json Paths(const std::vector<coherent::TPath>& paths) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const coherent::TPath& p : paths) list.push_back({{"delay_ms", p.DelayMs}, {"power_db", p.PowerDb}});
+  return list;
+}
+
 nlohmann::ordered_json Address(const frames::TAx25Address& a) {
   return {{"call", a.Call}, {"ssid", a.Ssid}, {"flag", a.Flag}};
 }
@@ -101,6 +109,7 @@ std::string JsonSummary(const std::string& file, const TDemodSettings& settings,
     j["digits"] = o.ResultLine;
     if (o.Coherent) {
       j["estimate"] = Estimate(*o.Coherent);
+      if (!o.Coherent->Paths.empty()) j["estimate"]["paths"] = Paths(o.Coherent->Paths);
       j["rotation"] = o.Coherent->Rotation;
     }
     if (o.Frames) AddFrames(*o.Frames, j);

@@ -9,7 +9,9 @@
 //   "estimate":{"carrier_hz","symbol_rate","phases","pulse","rolloff",
 //               "esn0_db","evm_percent","confidence"}, "rotation":r
 // with the values it used (r: the multiple of 2 pi / M it took off the
-// carrier phase).
+// carrier phase); where the equalizer ran and its digits were kept, the
+// estimate ends with "paths":[{"delay_ms","power_db"}...], the paths it saw,
+// earliest first (delay behind the earliest, power over the strongest).
 // With --frames, after those: "frames":[{"start_s","end_s","length","hex",
 // "crc_ok","rotation","ax25":{"header","destination","source",
 // "digipeaters","control","pid","info"}}] (frames whose check held, without

@@ -184,6 +184,7 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
     }
   }
 
+  job.RadioChannel = MakeChannelSettings(o.Channel);
   CheckPskSettings(s);  // what the options above cannot see alone
   CheckFitsFormat(job);
   return job;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ChannelOptions.h"
 #include "synth/TGenJob.h"
 
 // The options as typed; an absent option is std::nullopt.
@@ -14,6 +15,7 @@ struct TGenOptionTexts {
   std::optional<std::string> Format, Channels, SignalChannel;
   bool Iq = false;
   std::optional<std::string> Output, Digits;
+  TChannelOptionTexts Channel;
 };
 
 // Checks every value and their combinations. Throws std::invalid_argument
