@@ -8,7 +8,7 @@
 
 #include "TCanonicalWavSink.h"
 #include "TOutputFile.h"
-#include "TPskSource.h"
+#include "TPassSource.h"
 #include "TRawCf32Sink.h"
 #include "TSndfileSink.h"
 
@@ -31,7 +31,7 @@ std::unique_ptr<TSampleSink> MakeSink(const TGenJob& job, TOutputFile& out, std:
 }  // namespace
 
 void RunGenJob(const TGenJob& job) {
-  TPskSource source(job.Signal);
+  TPassSource source(job.Signal, job.Pass);
   TOutputFile recording(job.Output);
   std::optional<TOutputFile> digitsFile;
   if (!job.DigitsPath.empty()) digitsFile.emplace(job.DigitsPath);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "TPassSettings.h"
 #include "TPskSettings.h"
 
 enum class TGenFormat {
@@ -17,6 +18,7 @@ enum class TGenFormat {
 
 struct TGenJob {
   TPskSettings Signal;
+  TPassSettings Pass;             // bursts, Doppler, the receiver's filter; plain by default
   std::string Output;             // the recording's path; "-" for standard output
   std::string DigitsPath;         // the digits' path, "-" for standard output; empty for none
   TGenFormat Format = TGenFormat::Wav16;

@@ -52,6 +52,8 @@ void CheckPskSettings(const TPskSettings& s) {
   if (!(s.LeadingSilence >= 0.0 && s.LeadingSilence <= limitSeconds && s.TrailingSilence >= 0.0 &&
         s.TrailingSilence <= limitSeconds))
     throw std::invalid_argument("silence must be from 0 to " + NumberText(std::floor(limitSeconds)) + " seconds");
+  for (const char c : s.SentDigits)
+    if (c < '0' || c >= '0' + s.Phases) throw std::invalid_argument("a sent digit must be from 0 to M-1");
   if (s.SampleCount > MaxTotalSamples || TotalSampleCount(s) > MaxTotalSamples)
     throw std::invalid_argument("a recording holds at most 2^48 samples");
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/SampleRates.h"
 
@@ -31,6 +32,7 @@ struct TPskSettings {
   double LeadingSilence = 0.0;     // seconds of silence (noise only) before the signal, >= 0
   double TrailingSilence = 0.0;    // seconds of silence (noise only) after it, >= 0
   bool Iq = false;                 // complex baseband output instead of a real pass-band signal
+  std::string SentDigits;          // digits sent in place of random ones, in turn ('0'..'M-1'); then random
 };
 
 // Noise standard deviation per real sample for the given Es/N0 (the noise model in
@@ -43,8 +45,8 @@ double NoiseSigma(double amplitude, double symbolRate, double esN0dB, double sam
 // symbol rate that does not fit the sample rate, a negative or non-finite
 // amplitude, a negative sample count, a roll-off outside (0, 1], a clock
 // offset beyond +-10000 ppm, a timing offset outside [0, 1), negative or
-// non-finite silence, a recording longer than 2^48 samples, or a non-finite
-// frequency, phase or Es/N0.
+// non-finite silence, a recording longer than 2^48 samples, a non-finite
+// frequency, phase or Es/N0, or a sent digit outside 0..M-1.
 void CheckPskSettings(const TPskSettings& settings);
 
 // Leading silence, signal section and trailing silence, in samples.

@@ -54,7 +54,10 @@ double TPskSource::SymbolCentre(std::int64_t k) const noexcept {
 }
 
 int TPskSource::NewSymbol(std::string& digits) {
-  const auto k = static_cast<int>(SymbolEngine_() % static_cast<std::uint64_t>(Settings_.Phases));  // M divides 2^64: no bias
+  const std::string& sent = Settings_.SentDigits;
+  const auto k = static_cast<std::size_t>(Made_) < sent.size()
+                     ? sent[static_cast<std::size_t>(Made_)] - '0'
+                     : static_cast<int>(SymbolEngine_() % static_cast<std::uint64_t>(Settings_.Phases));  // M divides 2^64: no bias
   digits.push_back(static_cast<char>('0' + k));
   ++Made_;
   return k;

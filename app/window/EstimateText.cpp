@@ -41,3 +41,10 @@ std::string EstimateLine(const coherent::TEstimate& e) {
          share(e.RateConfidence) + ", фазы " + share(e.PhasesConfidence) + ", импульс " + share(e.PulseConfidence) +
          ")";
 }
+
+std::string BurstLine(const coherent::TBurstResult& b, int index) {
+  std::string line = "Пачка " + std::to_string(index) + ": " + FieldNumber(b.StartS, 2) + "-" + FieldNumber(b.EndS, 2) +
+                     " с, несущая " + CarrierField(b.Params.CarrierHz) + " Гц";
+  if (b.Params.SweepHzPerS != 0.0) line += ", уход " + FieldNumber(b.Params.SweepHzPerS, 1) + " Гц/с";
+  return line + ", скорость " + RateField(b.Params.SymbolRate) + " Бод, Es/N0 " + FieldNumber(b.EsN0dB, 1) + " дБ";
+}

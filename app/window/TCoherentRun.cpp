@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AwaitJob.h"
+#include "EstimateText.h"
 #include "TBackgroundJob.h"
 #include "fourier/Fourier.h"
 
@@ -36,7 +37,19 @@ class TCoherentRun {
       out.Stopped = true;
       return out;
     }
-    Host_.AppendResultLine(out.Result.Digits);
+    // A recording of several transmissions: a line for each, then their
+    // digits on one line, a space between transmissions.
+    const auto& bursts = out.Result.Bursts;
+    std::string digits = out.Result.Digits;
+    if (bursts.size() > 1) {
+      digits.clear();
+      for (std::size_t b = 0; b < bursts.size(); ++b) {
+        Host_.AppendResultLine(BurstLine(bursts[b], static_cast<int>(b + 1)));
+        if (b > 0) digits += ' ';
+        digits.append(out.Result.Digits, bursts[b].FirstDigit, bursts[b].DigitCount);
+      }
+    }
+    Host_.AppendResultLine(digits);
     Host_.SetClockLamp(clGray);
     Host_.SetCarrierLamp(clGray);
     return out;

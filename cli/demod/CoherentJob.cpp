@@ -33,7 +33,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
     std::unique_ptr<TSymbolCsv> csv;
     if (!settings.SymbolsPath.empty()) {
       subject = settings.SymbolsPath;
-      csv = std::make_unique<TSymbolCsv>(subject, sampleRate);
+      csv = std::make_unique<TSymbolCsv>(subject, sampleRate, true);
       subject.clear();
     }
 
@@ -45,12 +45,17 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
           if (progress) progress(f);
           return true;
         });
-    out.Coherent = TCoherentOutcome{result.Estimate, result.EvmPercent, result.Rotation};
+    out.Coherent = TCoherentOutcome{result.Estimate, result.EvmPercent, result.Rotation, result.Bursts};
     if (!result.Estimate.Found) {
       FailOutcome(out, ExitBadValue, "no PSK signal found (" + result.Estimate.Seen + ")");
       return out;
     }
-    out.ResultLine = result.Digits;
+    // One line per file: each transmission's digits, one space between them.
+    out.ResultLine.clear();
+    for (const coherent::TBurstResult& b : result.Bursts) {
+      if (!out.ResultLine.empty()) out.ResultLine += ' ';
+      out.ResultLine.append(result.Digits, b.FirstDigit, b.DigitCount);
+    }
     out.Run.Text = result.Digits;
     out.Run.Strobes = static_cast<std::int64_t>(result.Digits.size());
     out.Run.CarrierLitStrobes = result.CarrierLocked;
@@ -67,7 +72,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
     if (csv) {
       subject = settings.SymbolsPath;
       for (std::size_t i = 0; i < result.Symbols.size(); ++i)
-        csv->Write(StrobeOf(static_cast<std::int64_t>(i), result.Symbols[i]));
+        csv->Write(StrobeOf(static_cast<std::int64_t>(i), result.Symbols[i]), result.Symbols[i].Burst);
       try {
         csv->Commit();
       } catch (const std::system_error& e) {

@@ -52,6 +52,7 @@ struct TCoherentOutcome {
   coherent::TEstimate Estimate;     // carrier, rate, phases, pulse, Es/N0 and confidences; Seen when none
   double EvmPercent = 0.0;          // RMS error vector of the decided points
   int Rotation = 0;                 // multiple of 2 pi / M it took off the carrier phase
+  std::vector<coherent::TBurstResult> Bursts;  // each transmission's span, values and digits (in Run.Text)
 };
 
 struct TDemodOutcome {

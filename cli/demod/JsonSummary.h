@@ -7,9 +7,15 @@
 // was given ("freq", "rate", "phases", "pulse", "rolloff": a value or
 // "auto"; "differential"), "blocks" is left out, and after "digits" come
 //   "estimate":{"carrier_hz","symbol_rate","phases","pulse","rolloff",
-//               "esn0_db","evm_percent","confidence"}, "rotation":r
+//               "esn0_db","evm_percent","confidence"}, "rotation":r,
+//   "bursts":[{"start_s","end_s","carrier_hz","sweep_hz_per_s","symbol_rate",
+//              "esn0_db","rotation","digits"}]
 // with the values it used (r: the multiple of 2 pi / M it took off the
-// carrier phase).
+// carrier phase; "estimate" and "rotation" are the first transmission's).
+// "bursts" lists each transmission the receiver found, in time order: the
+// times of its first and last decided symbol, its carrier at its middle and
+// sweep, and its digits ("digits" above holds them all, a space between
+// transmissions).
 // carrier_lit and clock_lit are the fractions of strobes after which each
 // lamp was lit (0 when there was no strobe). "score" (with --reference)
 // holds aligned, ser, errors, compared, rotation, lag, skipped, and the

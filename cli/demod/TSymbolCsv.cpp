@@ -1,5 +1,7 @@
 #include "TSymbolCsv.h"
 
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,8 +45,8 @@ int CreateBeside(const std::string& path, const struct stat* existing, std::stri
 
 }  // namespace
 
-TSymbolCsv::TSymbolCsv(const std::string& path, std::int32_t sampleRate)
-    : Path_(path), SampleRate_(sampleRate), File_(nullptr, &std::fclose) {
+TSymbolCsv::TSymbolCsv(const std::string& path, std::int32_t sampleRate, bool burstColumn)
+    : Path_(path), SampleRate_(sampleRate), BurstColumn_(burstColumn), File_(nullptr, &std::fclose) {
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
   int fd;
@@ -61,7 +63,8 @@ TSymbolCsv::TSymbolCsv(const std::string& path, std::int32_t sampleRate)
     if (!TempPath_.empty()) ::unlink(TempPath_.c_str());
     Throw(code);
   }
-  Row_ = "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock\n";
+  Row_ = BurstColumn_ ? "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock,burst\n"
+                      : "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock\n";
   if (std::fputs(Row_.c_str(), File_.get()) < 0) WriteErrno_ = errno != 0 ? errno : EIO;
 }
 
@@ -70,7 +73,7 @@ TSymbolCsv::~TSymbolCsv() {
   if (!TempPath_.empty()) ::unlink(TempPath_.c_str());
 }
 
-void TSymbolCsv::Write(const TStrobeEvent& e) {
+void TSymbolCsv::Write(const TStrobeEvent& e, int burst) {
   if (WriteErrno_ != 0) return;  // the log is lost already; Commit reports why
   std::string& row = Row_;
   row.clear();
@@ -85,6 +88,10 @@ void TSymbolCsv::Write(const TStrobeEvent& e) {
   row += e.CarrierLit ? '1' : '0';
   row += ',';
   row += e.ClockLit ? '1' : '0';
+  if (BurstColumn_) {
+    row += ',';
+    row += std::to_string(burst);
+  }
   row += '\n';
   if (std::fwrite(row.data(), 1, row.size(), File_.get()) != row.size()) WriteErrno_ = errno != 0 ? errno : EIO;
 }

@@ -8,6 +8,7 @@
 
 #include "OptionValue.h"
 #include "synth/NumberText.h"
+#include "synth/TPassSource.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::uint64_t MaxFrames(const TGenJob& job) {
 }
 
 void CheckFitsFormat(const TGenJob& job) {
-  const auto frames = static_cast<std::uint64_t>(TotalSampleCount(job.Signal));
+  const auto frames = static_cast<std::uint64_t>(TPassSource(job.Signal, job.Pass).TotalSamples());
   const std::uint64_t most = MaxFrames(job);
   if (frames <= most) return;
   const std::string what = job.Format == TGenFormat::Flac ? "a FLAC file holds" : "a WAV file holds (4 GiB)";
@@ -175,6 +176,7 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
   }
 
   CheckPskSettings(s);  // what the options above cannot see alone
+  job.Pass = MakePassSettings(o.Pass, s);
   CheckFitsFormat(job);
   return job;
 }

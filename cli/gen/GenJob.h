@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "PassOptions.h"
 #include "synth/TGenJob.h"
 
 // The options as typed; an absent option is std::nullopt.
@@ -14,6 +15,7 @@ struct TGenOptionTexts {
   std::optional<std::string> Format, Channels, SignalChannel;
   bool Iq = false;
   std::optional<std::string> Output, Digits;
+  TPassOptionTexts Pass;
 };
 
 // Checks every value and their combinations. Throws std::invalid_argument

@@ -288,6 +288,14 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   result.Estimate = estimate;
   if (baseband.Samples.empty()) return result;
   const double offsetHz = params.CarrierHz - baseband.CenterHz;
+  // A swept carrier: the sweep taken out about its centre, once, before the walks.
+  if (params.SweepHzPerS != 0.0) {
+    const double rate = baseband.SampleRate, centre = params.SweepCentreS;
+    for (std::size_t k = 0; k < baseband.Samples.size(); ++k) {
+      const double t = static_cast<double>(k) / rate - centre;
+      baseband.Samples[k] *= TSample(std::polar(1.0, -std::numbers::pi * params.SweepHzPerS * t * t));
+    }
+  }
 
   // The clock's walk turns the samples by the residual offset as it goes.
   const std::span<const TSample> samples(baseband.Samples);
@@ -505,6 +513,17 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   result.EvmPercent = 100.0 * std::sqrt(std::max(0.0, errorPower) / n);
   if (const auto powers = MomentsPowers(moments, n, m == 2))
     result.Estimate.EsN0dB = 10.0 * std::log10(powers->Signal / powers->Noise);
+  // The whole as one transmission, from its first decided symbol to its last.
+  TBurstResult burst;
+  burst.Params = result.Estimate.Params;
+  burst.EsN0dB = result.Estimate.EsN0dB;
+  burst.Rotation = result.Rotation;
+  burst.EvmPercent = result.EvmPercent;
+  burst.DigitCount = result.Digits.size();
+  const auto seconds = [&](double instant) { return (instant * inputPerSample + baseband.DelayInput) / baseband.InputRate; };
+  burst.StartS = seconds(firstInstant);
+  burst.EndS = seconds(timing.InstantOf(first + static_cast<std::int64_t>(from) + count - 1));
+  result.Bursts.push_back(burst);
   TProgressRange(progress, 0.0, 1.0).Finish();
   return result;
 }

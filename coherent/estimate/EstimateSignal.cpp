@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <numbers>
 #include <string>
 
 #ifdef __GLIBC__
@@ -40,6 +41,7 @@
 #include "coherent/common/SignalActivity.h"
 #include "coherent/common/ProgressRange.h"
 #include "coherent/common/SpectralLine.h"
+#include "coherent/estimate/SweepSearch.h"
 #include "base/SampleRates.h"
 
 namespace coherent {
@@ -56,8 +58,8 @@ constexpr std::size_t kLineFftSize = 4096;     // line searches: coarse segment 
 constexpr std::size_t kPulseSegments = 256;    // baseband spectrum: segments read at most
 constexpr double kPulseBinsPerSymbolRate = 48.0;  // baseband spectrum resolution for the pulse's shape
 constexpr double kHintRateRange = 0.02;        // a given symbol rate is refined within +-2 %
-constexpr double kMaxCarrierPull = 50.0;       // Hz: a given carrier is refined within this...
-constexpr double kCarrierPullShare = 0.25;     // ...and this share of the symbol rate
+constexpr double kMinCarrierPull = 300.0;      // Hz: a given carrier is nominal, searched at least this far...
+constexpr double kCarrierPullShare = 0.15;     // ...and this share of the symbol rate either way
 constexpr double kPullMargin = 1.1;            // a little beyond, so offsets right at the limit are found
 constexpr double kFreeCarrierShare = 0.25;     // no carrier given: searched +- this share of Rs around the band's centre
 constexpr double kActivityStopDb = 30.0;       // the activity's filter: the mirror 30 dB down is 0.1 % of the power
@@ -67,6 +69,11 @@ constexpr double kRectKeepShare = 2.5;         // rectangular pulses: keep +-2.5
 constexpr double kKeepMargin = 1.15;           // kept band over the band seen above the floor
 constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known,
 constexpr double kBandFilterWidening = 1.15;   // made for a rate this much above the band's half-power width
+constexpr double kMaxSweep = 150.0;           // Hz per second: a satellite's Doppler at its steepest, and more
+constexpr double kSweptLineMargin = 1.5;      // a swept line's score over a line's least, and over the unswept one's
+constexpr double kMaxSweptSeconds = 16.0;      // longer stretches are not searched for a sweep: a transmission
+                                               // that long is no burst, and its drift the carrier track follows
+constexpr double kSweptBandRate = 0.3;         // a swept band's rate may lie this far below its width
 constexpr double kGivenUnverified = 0.5;       // confidence of a given value no line confirmed
 
 // Progress: shares of the first pass.
@@ -169,7 +176,7 @@ TSample PowerPhasor(TSample z, int m) {
   return u * mag2;
 }
 
-double CarrierPull(double symbolRate) { return kPullMargin * std::min(kMaxCarrierPull, kCarrierPullShare * symbolRate); }
+double CarrierPull(double symbolRate) { return kPullMargin * std::max(kMinCarrierPull, kCarrierPullShare * symbolRate); }
 
 // A series for the line searches: the filtered stretch mapped sample by sample.
 template <class TMap>
@@ -182,7 +189,8 @@ TComplexSource MappedSource(TFilteredSeries& series, TMap map) {
 
 struct TCarrierFind {
   int Phases = 0;                   // 0: no line
-  double OffsetHz = 0.0;            // carrier from the baseband's centre
+  double OffsetHz = 0.0;            // carrier from the baseband's centre, at the stretch's middle
+  double SweepHzPerS = 0.0;         // its rate of change
   double Score = 0.0;               // of the chosen power's line
   double LowerScore = 0.0;          // of the power below it (no line expected there)
 };
@@ -207,11 +215,35 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
     search.LowHz = std::max(m * low, -limit);
     search.HighHz = std::min(m * high, limit);
     if (!(search.HighHz > search.LowHz)) continue;
-    const TComplexSource source = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
-    const TSpectralLine line = FindSpectralLine(source, n, rate, search,
-                                                progress.Part(static_cast<double>(j), static_cast<double>(powers.size())));
+    const TComplexSource power = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
+    TSpectralLine line = FindSpectralLine(power, n, rate, search,
+                                          progress.Part(static_cast<double>(j), static_cast<double>(powers.size())));
+    // A Doppler sweep smears the line: a sweep found is taken out about the
+    // stretch's middle, and kept where it leaves a line that stands clearly
+    // higher (the many sweeps tried give noise more chances).
+    TSweepSearch sweepSearch;
+    sweepSearch.LowHz = search.LowHz;
+    sweepSearch.HighHz = search.HighHz;
+    sweepSearch.MaxRate = m * kMaxSweep;
+    double sweep = static_cast<double>(n) / rate <= kMaxSweptSeconds ? FindSweep(power, n, rate, sweepSearch) : 0.0;
+    if (sweep != 0.0) {
+      const double middle = static_cast<double>(n) / 2.0;
+      const TComplexSource chirped = [&power, sweep, middle, rate](std::size_t at, std::span<TSample> out) {
+        power(at, out);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+          const double t = (static_cast<double>(at + i) - middle) / rate;
+          out[i] *= TSample(std::polar(1.0, -std::numbers::pi * sweep * t * t));
+        }
+      };
+      const TSpectralLine swept = FindSpectralLine(chirped, n, rate, search);
+      if (swept.Score >= kLineMinScore + kSweptLineMargin && swept.Score >= line.Score + kSweptLineMargin)
+        line = swept;
+      else
+        sweep = 0.0;
+    }
     if (line.Found() || phases) {
       found.Phases = line.Found() ? m : 0;
+      found.SweepHzPerS = sweep / m;
       found.OffsetHz = line.FrequencyHz / m;
       found.Score = line.Score;
       found.LowerScore = lowerScore;
@@ -283,7 +315,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
                                                     : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
   progress.At(kSpectrumDone);
-  const double nearRange = hints.CarrierHz ? 2.0 * CarrierPull(hints.SymbolRate.value_or(4.0 * kMaxCarrierPull)) +
+  const double nearRange = hints.CarrierHz ? 2.0 * CarrierPull(hints.SymbolRate.value_or(0.0)) +
                                                  0.5 * hints.SymbolRate.value_or(0.0)
                                            : 0.0;
   const TBand band = FindBand(spectrum, hints.CarrierHz, nearRange, recording.Complex ? -fs : 2.5 * spectrum.BinHz);
@@ -335,6 +367,16 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     rateLine = FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }), active,
                                 fb, rateSearch, progress.Between(kBasebandDone, kRateDone));
   }
+  if (!rateLine.Found() && !hints.SymbolRate) {
+    // A Doppler sweep widens the band beyond the rate's: look below it too.
+    TSpectralLineSearch lower = rateSearch;
+    lower.LowHz = kSweptBandRate * width;
+    lower.HighHz = rateSearch.LowHz;
+    TFilteredSeries banded(z, activity.First, active, bandFilter);
+    const TSpectralLine line = FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }),
+                                                active, fb, lower, progress.Between(kBasebandDone, kRateDone));
+    if (line.Found()) rateLine = line;
+  }
   double symbolRate = width;
   if (rateLine.Found()) {
     symbolRate = rateLine.FrequencyHz;
@@ -382,6 +424,8 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   }
   if (carrier.Phases != 0) {
     e.Params.CarrierHz = centre + carrier.OffsetHz;
+    e.Params.SweepHzPerS = carrier.SweepHzPerS;
+    e.Params.SweepCentreS = (static_cast<double>(activity.First) + static_cast<double>(active) / 2.0) / fb;
     e.CarrierConfidence = LineConfidence(carrier.Score);
     e.Params.Phases = carrier.Phases;
     // A hint of a line one power down makes the count less sure.
@@ -428,7 +472,8 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
     // the box's edges fall between samples, which costs less there.
     const double fs = recording.SampleRate, rs = e.Params.SymbolRate;
     const bool rect = e.Params.Pulse == TPulse::Rect;
-    const double keep = rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs;
+    const double reach = std::abs(e.Params.SweepHzPerS) * static_cast<double>(recording.Size()) / fs / 2.0;
+    const double keep = (rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs) + reach;
     const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, rs, keep,
                                             rect ? TBasebandUse::Estimation : TBasebandUse::Demodulation);
     *baseband = TBasebandConverter(fs, recording.Complex, plan).Convert(recording, run.Between(kCarrierDone, 1.0));

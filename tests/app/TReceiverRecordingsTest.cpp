@@ -12,7 +12,7 @@
 #include <limits>
 #include <vector>
 
-#include "cli/gen/WavFile.h"
+#include "synth/WavFile.h"
 
 namespace {
 

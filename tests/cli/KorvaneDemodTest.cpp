@@ -403,10 +403,16 @@ TEST_F(KorvaneDemod, CoherentReceiverPrintsInTheSameForm) {
   for (const char* key : {"rolloff", "esn0_db", "evm_percent", "confidence"}) EXPECT_TRUE(j["estimate"].contains(key)) << key;
   EXPECT_EQ(j["rotation"], 0);
   EXPECT_EQ(j["digits"], line);
+  // A steady signal is one transmission, its digits the line's.
+  ASSERT_EQ(j["bursts"].size(), 1u);
+  EXPECT_EQ(j["bursts"][0]["digits"], line);
+  EXPECT_NEAR(j["bursts"][0]["carrier_hz"].get<double>(), 1800.0, 0.5);
+  EXPECT_EQ(j["bursts"][0]["sweep_hz_per_s"], 0.0);
+  EXPECT_LT(j["bursts"][0]["start_s"].get<double>(), j["bursts"][0]["end_s"].get<double>());
   std::ifstream csv(Path("cs.csv"));
   std::string header;
   std::getline(csv, header);
-  EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock");
+  EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock,burst");
 }
 
 // No PSK signal: the file's message says what was seen, no digits, exit 1.

@@ -274,6 +274,17 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
       {{"-o", ""}, "--output \"\": not allowed; give a file name, or - for standard output"},
       {{"-o", "-", "--digits", "-"}, "the recording and the digits cannot both go to standard output"},
       {{"--seed", "-1"}, "--seed -1: not allowed; give a whole number from 0 to 18446744073709551615"},
+      // A satellite pass's options.
+      {{"--bursts", "0"}, "--bursts 0: not allowed; give a whole number from 1 to 1000"},
+      {{"--gap", "1"}, "--gap goes with --bursts"},
+      {{"--bursts", "2", "--gap", "3:1"},
+       "--gap 3:1: not allowed; give seconds from 0 to 1000000, or a range LOW:HIGH to draw each gap from"},
+      {{"--doppler-rate", "20000"}, "--doppler-rate 20000: not allowed; give hertz per second from -10000 to 10000"},
+      {{"--frequency-step", "100"},
+       "--frequency-step 100: not allowed; give HZ@SECONDS: a step of up to 4000 Hz either way at a time of 0 s or later"},
+      {{"--passband", "3000:300"},
+       "--passband 3000:300: not allowed; give LOW:HIGH in hertz, 0 < LOW < HIGH < 4000 (half the sample rate)"},
+      {{"--iq", "--passband", "300:2900"}, "--passband is a receiver's audio filter: it does not go with --iq"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.Args;
