@@ -11,7 +11,7 @@ bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void Refuse(std::string_view text) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  throw EConvertError(text);
 }
 
 // True when a number that passed the grammar check (no sign) is at least 1

@@ -9,7 +9,12 @@
 // Raised for a text that is not a number: "'%s' is not a valid floating point value".
 class EConvertError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EConvertError(std::string_view text)
+      : std::runtime_error("'" + std::string(text) + "' is not a valid floating point value"), Text_(text) {}
+  const std::string& Text() const noexcept { return Text_; }  // the text refused
+
+ private:
+  std::string Text_;
 };
 
 // Accepts blanks around an optional sign, digits with at most one point

@@ -153,10 +153,11 @@ class TFileSource : public TByteSource {
   std::int64_t Length_ = 0;                  // valid bytes in Window_
 };
 
-// Where the samples lie: from Offset, Count samples.
+// Where the samples lie: from Offset, Count samples; Promised as in TFileStart.
 struct TSampleRegion {
   std::int64_t Offset;
   std::int64_t Count;
+  std::int64_t Promised = 0;
 };
 
 // The walk from byte 12 to the `data` chunk; on failure everything after
@@ -180,7 +181,9 @@ TSampleRegion FindSamples(TByteSource& source, std::int64_t size) {
     if (std::memcmp(chunk, "data", 4) == 0) {
       // Recorders that stream leave the size 0 or larger than what they wrote.
       const bool fits = declared != 0 && declared <= size - body;
-      return bytesFrom(body, fits ? declared : size - body);
+      TSampleRegion region = bytesFrom(body, fits ? declared : size - body);
+      if (!fits && declared != 0 && declared != 0xFFFFFFFF) region.Promised = declared / 2;
+      return region;
     }
     if (declared > size - body) return afterHeader();
     at = body + declared + (declared & 1);  // bodies are padded to an even length
@@ -200,6 +203,7 @@ bool Accepted(TByteSource& source, std::int64_t size, TSampleRegion& region, TFi
   }
   if (size <= 42 || !HeaderAccepted(header)) return false;
   region = FindSamples(source, size);
+  if (start) start->Promised = region.Promised > region.Count ? region.Promised : 0;
   return true;
 }
 

@@ -50,6 +50,10 @@ struct TFileStart {
   unsigned char Header[44] = {};  // the first min(Size, 44) bytes, zeros past them
   std::int64_t Size = 0;          // bytes; for a stream, those read (no further than a refused header)
   bool Regular = false;           // a regular file, which can be opened and read again
+  // Samples the `data` chunk declares when the file holds fewer (a cut
+  // file, whose samples up to its end are read); 0 otherwise, and for the
+  // placeholders 0 and 0xFFFFFFFF bytes that writers to a pipe leave there.
+  std::int64_t Promised = 0;
 };
 
 // True when the 44 header bytes describe what the receiver accepts: sample
@@ -84,7 +88,7 @@ TLoadOutcome ReadRecording(int fd, TRecording& into, TReadAt readAt, TFileStart*
 // chunk's 8-byte header, found by walking the chunks from byte 12 (each
 // chunk's body padded to an even length), and end at the chunk's declared
 // size when that is non-zero and fits in the file, else at the end of the
-// file. Where the walk fails (no "RIFF"/"WAVE", a chunk running past the
+// file (TFileStart::Promised then tells a cut file). Where the walk fails (no "RIFF"/"WAVE", a chunk running past the
 // end, no `data` chunk) the samples are every byte after byte 44; a last odd
 // byte is no sample. A canonical 44-byte header gives exactly its samples.
 TLoadOutcome DecodeRecording(const unsigned char* bytes, std::size_t size, TRecording& into);

@@ -27,6 +27,10 @@ std::int32_t MarkerX(double carrierFreq, std::int32_t sampleRate, int width) noe
   return RoundToInt(carrierFreq / static_cast<double>(sampleRate) * 2.0 * static_cast<double>(width));
 }
 
+std::int32_t IqMarkerX(double carrierFreq, double sampleRate, int width) noexcept {
+  return RoundToInt((carrierFreq / sampleRate + 0.5) * static_cast<double>(width));
+}
+
 std::int32_t ProgressValue(std::int32_t blockPos, std::int32_t sampleCount) noexcept {
   return RoundToInt(static_cast<double>(blockPos) / static_cast<double>(sampleCount) * 100.0);
 }
@@ -37,6 +41,7 @@ TRunDisplays::TRunDisplays(TBitmap& imSpec, TBitmap& imVec)
       SpecPlot_(WithPen(imSpec, clRed), clYellow, clBlack),
       VecPlot_(WithBrush(imVec, clBlack), clYellow, clBlack),
       Spectrum_(static_cast<std::size_t>(Fourier::FFTSize), 0.0),
+      IqSpectrum_(static_cast<std::size_t>(Fourier::FFTSize), 0.0),
       FFTBlock_(InitFFTAndBlock()) {}
 
 // The FFT tables are the Fourier unit's and are released by TearDown at
@@ -71,6 +76,25 @@ std::int32_t TRunDisplays::BlockDisplay(std::span<const std::int16_t> samples, s
   const std::int32_t progress = ProgressValue(blockPos, sampleCount);
   imVec_.BrushColor = clYellow;
   return progress;
+}
+
+void TRunDisplays::IqBlockDisplay(std::span<const TComplex> block, double carrierFreq, double sampleRate) {
+  const std::int32_t n = Fourier::FFTSize;
+  const std::vector<double>& window = Fourier::WinTable;
+  for (std::int32_t i = 0; i < n; ++i) FFTBlock_[i] = TComplex{block[i].Re * window[i], block[i].Im * window[i]};
+  Fourier::FFT(FFTBlock_);
+  Fourier::ToPolar(FFTBlock_);
+  // The transform's kernel turns forwards (e^(+j 2 pi n k / N)), so bin k
+  // holds the frequency -k * fs / n: column j, for (j - n/2) * fs / n, is
+  // bin n/2 - j taken modulo n.
+  const std::int32_t half = n / 2;
+  for (std::int32_t j = 0; j < n; ++j) IqSpectrum_[j] = FFTBlock_[(n + half - j) % n].Re;
+  SpecPlot_.Draw(IqSpectrum_.data(), n, 0.0, 1, 0);
+
+  const std::int32_t x = IqMarkerX(carrierFreq, sampleRate, imSpec_.Width());
+  imSpec_.MoveTo(x, 0);
+  imSpec_.LineTo(x, imSpec_.Height());
+  imVec_.BrushColor = clYellow;
 }
 
 void TRunDisplays::StrobePoint(const TComplex& mixed) {

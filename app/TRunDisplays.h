@@ -15,6 +15,10 @@ inline constexpr double VectorScale = 150.0;  // signal units per pixel in the v
 
 // The carrier marker's column: round(carrierFreq / sampleRate * 2.0 * width).
 std::int32_t MarkerX(double carrierFreq, std::int32_t sampleRate, int width) noexcept;
+// The marker's column on the spectrum of complex baseband (I/Q), which runs
+// from -sampleRate/2 at the left edge to +sampleRate/2 at the right, 0 Hz in
+// the middle: round((carrierFreq / sampleRate + 0.5) * width).
+std::int32_t IqMarkerX(double carrierFreq, double sampleRate, int width) noexcept;
 // The progress bar's value for a block: round(blockPos / sampleCount * 100.0).
 std::int32_t ProgressValue(std::int32_t blockPos, std::int32_t sampleCount) noexcept;
 
@@ -39,10 +43,16 @@ class TRunDisplays {
   // then imVec's brush yellow. Returns the progress value to show.
   std::int32_t BlockDisplay(std::span<const std::int16_t> samples, std::int32_t blockPos,
                             std::int32_t sampleCount, double carrierFreq, std::int32_t sampleRate);
+  // The same for a block of complex baseband samples (I/Q, FFTSize of
+  // them): the windowed FFT's FFTSize magnitudes drawn from -sampleRate/2
+  // to +sampleRate/2, so that a signal below the centre frequency shows
+  // left of the middle, and the red marker at the signed carrierFreq.
+  void IqBlockDisplay(std::span<const TComplex> block, double carrierFreq, double sampleRate);
   // One yellow pixel at the strobe's (I, Q) point; nothing outside the image.
   void StrobePoint(const TComplex& mixed);
 
   const std::vector<double>& Spectrum() const noexcept { return Spectrum_; }
+  const std::vector<double>& IqSpectrum() const noexcept { return IqSpectrum_; }
 
  private:
   TBitmap& imSpec_;
@@ -50,5 +60,6 @@ class TRunDisplays {
   TWin SpecPlot_;
   TWin VecPlot_;
   std::vector<double> Spectrum_;  // FFTSize magnitudes; the upper half stays 0
+  std::vector<double> IqSpectrum_;  // FFTSize magnitudes of the last I/Q block, from -fs/2 up
   TArrComplex FFTBlock_;          // the windowed block, transformed in place
 };

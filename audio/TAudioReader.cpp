@@ -1,12 +1,14 @@
 #include "TAudioReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 
 #include "EAudioError.h"
+#include "InputLimit.h"
 #include "SigMF.h"
 #include "TRawSource.h"
 #include "TSndfileSource.h"
@@ -25,6 +27,13 @@ double StatedRate(const std::string& name, std::optional<double> given, std::opt
   return *given;
 }
 
+// The file is the container the user named, or is refused saying what it is.
+void CheckContainer(const std::string& name, const TRecordingInfo& info, const std::string& container) {
+  std::string first = info.Format.substr(0, info.Format.find(' '));
+  std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (first != container) throw EAudioError(name, "not " + container + " as --format says: " + info.Describe());
+}
+
 std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TSourceFile> input, const std::string& path,
                                          const TReadOptions& options) {
   const std::string name = input->Name();
@@ -33,9 +42,10 @@ std::unique_ptr<TFrameSource> OpenSource(std::unique_ptr<TSourceFile> input, con
     if (!type) throw EAudioError(name, "unsupported format (raw I/Q type \"" + options.RawType + "\")");
     return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}), "raw I/Q");
   }
-  if (const auto type = RawSampleTypeOfPath(path))
+  if (const auto type = RawSampleTypeOfPath(path); type && options.Container.empty())
     return std::make_unique<TRawSource>(std::move(input), *type, StatedRate(name, options.SampleRate, {}), "raw I/Q");
-  auto source = std::make_unique<TSndfileSource>(std::move(input));
+  auto source = std::make_unique<TSndfileSource>(std::move(input), InputLimit());
+  if (!options.Container.empty()) CheckContainer(name, source->Info(), options.Container);
   if (options.SampleRate && *options.SampleRate != source->Info().SampleRate)
     StatedRate(name, options.SampleRate, source->Info().SampleRate);
   return source;
@@ -150,3 +160,5 @@ std::size_t TAudioReader::Read(std::span<std::int16_t> out) {
   if (!ExactInt16()) throw std::logic_error("16-bit samples asked of a recording without an exact 16-bit form");
   return Source_->Read(out.data(), out.size());
 }
+
+std::string TAudioReader::ShortfallNote() const { return ::ShortfallNote(Source_->Shortfall()); }

@@ -12,8 +12,9 @@
 // Samples are floats with full scale 1.0 (16-bit PCM: x / 32768).
 //
 // Memory: one block of scratch, whatever the length of the recording. Every
-// refusal is an EAudioError "FILE: reason" raised by the constructor or, for
-// a file found damaged on the way, by Read.
+// refusal is an EAudioError "FILE: reason" raised by the constructor or by
+// Read. A recording that ends before its header says, or whose decoder
+// fails on the way, is read up to there: ShortfallNote then says so.
 
 #include <complex>
 #include <cstdint>
@@ -50,6 +51,12 @@ class TAudioReader {
   // gives x * 32768 of what the float form gives, with no rounding.
   bool ExactInt16() const noexcept;
   std::size_t Read(std::span<std::int16_t> out);
+
+  // Once Read has given 0: what the recording lacks, for a warning
+  // ("truncated: 1500 of 4000 samples missing; the 2500 samples before are
+  // decoded"), or "" when it was whole.
+  const TFrameSource::TShortfall& Shortfall() const noexcept { return Source_->Shortfall(); }
+  std::string ShortfallNote() const;
 
  private:
   void Check(const TReadOptions& options);

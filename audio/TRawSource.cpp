@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "EAudioError.h"
 
 TRawSource::TRawSource(std::unique_ptr<TSourceFile> input, const TSampleType& type, double sampleRate,
                        const std::string& format)
@@ -14,15 +13,7 @@ TRawSource::TRawSource(std::unique_ptr<TSourceFile> input, const TSampleType& ty
   Info_.ComplexData = type.Complex;
   Info_.SampleRate = sampleRate;
   const std::int64_t size = Input_->Size();
-  if (size >= 0) {
-    if (size % static_cast<std::int64_t>(type.FrameBytes()) != 0) Truncated(size);
-    Info_.Frames = size / static_cast<std::int64_t>(type.FrameBytes());
-  }
-}
-
-void TRawSource::Truncated(std::int64_t bytes) const {
-  throw EAudioError(Input_->Name(), "truncated (" + std::to_string(bytes) + " bytes end in the middle of a " +
-                                        Type_.Name() + " sample)");
+  if (size >= 0) Info_.Frames = size / static_cast<std::int64_t>(type.FrameBytes());
 }
 
 std::size_t TRawSource::Read(float* interleaved, std::size_t frames) {
@@ -40,7 +31,10 @@ std::size_t TRawSource::Read(float* interleaved, std::size_t frames) {
     Held_ = have - whole * frameBytes;
     if (Held_ > 0) std::memmove(Bytes_.data(), Bytes_.data() + whole * frameBytes, Held_);
     if (have < want) {  // the input has ended
-      if (Held_ > 0) Truncated(Total_);
+      if (Held_ > 0 && Shortfall_.Missing == 0) {
+        Shortfall_.Read = Total_ / static_cast<std::int64_t>(frameBytes);
+        Shortfall_.Missing = 1;
+      }
       break;
     }
   }

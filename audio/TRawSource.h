@@ -2,7 +2,8 @@
 // Raw numbers without a header: the I/Q files radio tools write (.cf32,
 // .cs16, .cu8) and the data half of a SigMF recording. The file holds
 // frames of FrameBytes() each, back to back, from a file or a pipe; one that
-// ends in the middle of a frame is truncated.
+// ends in the middle of a frame is truncated: its whole frames are read,
+// and the Shortfall counts the cut one as missing.
 
 #include <memory>
 #include <vector>
@@ -14,7 +15,6 @@
 class TRawSource : public TFrameSource {
  public:
   // format names the kind of file in messages ("raw I/Q", "SigMF").
-  // Throws EAudioError for a regular file that is not a whole number of frames.
   TRawSource(std::unique_ptr<TSourceFile> input, const TSampleType& type, double sampleRate, const std::string& format);
 
   std::size_t Read(float* interleaved, std::size_t frames) override;
@@ -22,8 +22,6 @@ class TRawSource : public TFrameSource {
  private:
   // Bytes read from the input per step: large reads keep the system calls few.
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-
-  [[noreturn]] void Truncated(std::int64_t bytes) const;
 
   std::unique_ptr<TSourceFile> Input_;
   TSampleType Type_;                  // how the numbers are stored

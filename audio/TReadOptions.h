@@ -18,4 +18,8 @@ struct TReadOptions {
   // "cf32", "cs16", "cu8" or a SigMF datatype, for raw I/Q whose name does
   // not say (a pipe); empty: by the name.
   std::string RawType;
+  // The container the file must be ("wav", "flac", "ogg", ...: the first word
+  // of TRecordingInfo::Format in lower case), read as such whatever its
+  // name; empty: by the name and the file's own header.
+  std::string Container;
 };

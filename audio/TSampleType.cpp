@@ -133,5 +133,6 @@ std::optional<TSampleType> RawSampleType(std::string_view name) {
   if (name == "cf32") return TSampleType{true, TSampleCoding::Float32, false};
   if (name == "cs16") return TSampleType{true, TSampleCoding::Int16, false};
   if (name == "cu8") return TSampleType{true, TSampleCoding::UInt8, false};
+  if (name == "cs8") return TSampleType{true, TSampleCoding::Int8, false};
   return SampleTypeFromSigMF(name);
 }

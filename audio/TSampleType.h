@@ -35,10 +35,10 @@ bool operator==(const TSampleType& a, const TSampleType& b) noexcept;
 std::optional<TSampleType> SampleTypeFromSigMF(std::string_view datatype);
 
 // A raw I/Q file's kind from its short name, the extension that radio tools
-// use ("cf32", "cs16", "cu8": interleaved I/Q, little-endian), or from a
+// use ("cf32", "cs16", "cu8", "cs8": interleaved I/Q, little-endian), or from a
 // SigMF datatype; none for anything else.
 std::optional<TSampleType> RawSampleType(std::string_view name);
 
-// The raw I/Q kind of a file by its extension (.cf32, .cs16, .cu8, in any
+// The raw I/Q kind of a file by its extension (.cf32, .cs16, .cu8, .cs8, in any
 // case); none for any other name.
 std::optional<TSampleType> RawSampleTypeOfPath(const std::string& path);

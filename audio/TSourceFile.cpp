@@ -11,10 +11,10 @@
 #include "EAudioError.h"
 
 void ThrowSourceError(const std::string& name, int code) {
-  if (code == ENOENT) throw EAudioError(name, "not found");
-  if (code == EACCES || code == EPERM) throw EAudioError(name, "access denied");
-  if (code == EISDIR) throw EAudioError(name, "is a folder, not a recording");
-  throw EAudioError(name, std::string("cannot read (") + std::strerror(code) + ")");
+  if (code == ENOENT) throw EAudioError(name, "not found", code);
+  if (code == EACCES || code == EPERM) throw EAudioError(name, "access denied", code);
+  if (code == EISDIR) throw EAudioError(name, "is a folder, not a recording", code);
+  throw EAudioError(name, std::string("cannot read (") + std::strerror(code) + ")", code);
 }
 
 namespace {

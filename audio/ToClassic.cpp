@@ -74,6 +74,7 @@ TClassicInput ReadClassicRecording(TAudioReader& reader) {
   }
   CheckCount(reader, samples.size());
   result.Recording.SampleCount = static_cast<std::int32_t>(samples.size());
+  result.Shortfall = reader.ShortfallNote();
   return result;
 }
 

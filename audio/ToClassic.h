@@ -19,6 +19,7 @@ inline constexpr double ClassicSampleRate = 8000.0;  // Hz
 struct TClassicInput {
   TRecording Recording;      // the samples, SampleCount of them
   std::int64_t Clipped = 0;  // samples beyond the 16-bit range, set to its nearer end
+  std::string Shortfall;     // what a cut or damaged file lacks (TAudioReader::ShortfallNote); "" when whole
 };
 
 // Reads all of a freshly opened reader. Throws EAudioError for I/Q data,

@@ -9,7 +9,8 @@
 #include "TAudioReader.h"
 #include "coherent/CoherentTypes.h"
 
-// Reads all of a freshly opened reader. Throws EAudioError as the reader does.
+// Reads all of a freshly opened reader. Throws EAudioError as the reader does,
+// and for samples that are not finite numbers ("damaged", as ToClassic.h).
 coherent::TRecording ReadCoherentRecording(TAudioReader& reader);
 
 // Opens path with options and reads it all.

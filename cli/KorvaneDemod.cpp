@@ -15,8 +15,9 @@
 #include <cstdio>
 
 #include "cli/demod/CoherentJob.h"
-#include "cli/demod/DemodOptions.h"
+#include "cli/demod/DemodCommand.h"
 #include "cli/demod/FileJobPool.h"
+#include "cli/demod/RunPictures.h"
 #include "cli/demod/TDemodReport.h"
 #include "cli/demod/TStdout.h"
 #include "fourier/Fourier.h"
@@ -38,12 +39,15 @@ int main(int argc, char** argv) {
   // Read once however many files they score, so that a pipe feeds them all.
   const auto references = ShareReferences(options.References);
   TProgressBar bar(files.size(), isatty(STDERR_FILENO) == 1);
-  TDemodReport report(bar, out, options.Settings, options.Json, files.size() > 1);
+  const TReportForm form =
+      options.Json ? TReportForm::Json : options.Digits ? TReportForm::Digits : TReportForm::NoDigits;
+  TDemodReport report(bar, out, options.Settings, form, files.size() > 1);
   RunFileJobs(
       files.size(), options.Jobs,
       [&](std::size_t i) {
         TDemodSettings mine = options.Settings;
         if (!references.empty()) mine.Reference = references[references.size() == 1 ? 0 : i];
+        if (!mine.PlotPrefix.empty()) mine.PlotPrefix = PicturePrefix(mine.PlotPrefix, files[i], files.size() > 1);
         const auto progress = [&bar, i](double f) { bar.Update(i, f); };
         TDemodOutcome outcome = mine.Receiver == TReceiver::Coherent ? DemodulateFileCoherent(files[i], mine, progress)
                                                                       : DemodulateFile(files[i], mine, progress);

@@ -11,6 +11,7 @@
 
 #include "KorvaneVersion.h"
 #include "cli/gen/GenJob.h"
+#include "cli/options/OptionValue.h"
 #include "synth/GenRun.h"
 #include "synth/TOutputFile.h"
 
@@ -46,13 +47,23 @@ constexpr const char* Footer =
     "\n"
     "Exit status: 0 done, 1 a bad option value, 2 an output that could not be written.";
 
+// A write that failed: exit status 2.
+int WriteFailed(const TWriteError& e) {
+  std::cerr << "korvane-gen: write error: " << e.what() << '\n';
+  return 2;
+}
+
 // Help and version on standard output, every write checked like a
 // recording's.
 int PrintOut(const std::string& text) {
-  TOutputFile out("-");
-  out.Write(text.data(), text.size());
-  out.Commit();
-  return 0;
+  try {
+    TOutputFile out("-");
+    out.Write(text.data(), text.size());
+    out.Commit();
+    return 0;
+  } catch (const TWriteError& e) {
+    return WriteFailed(e);
+  }
 }
 
 }  // namespace
@@ -87,7 +98,7 @@ int main(int argc, char** argv) {
   text("--trail", "S", t.Trail, "Silence (noise only) after the signal, seconds, 0 to 1e6 (default 0)");
   text("--sample-rate", "HZ", t.SampleRate, "Sample rate, a whole number of Hz from 4000 to 192000 (default 8000)");
   text("--format", "FORMAT", t.Format, "wav16, wav24, wav32, float (32-bit float WAV), flac or cf32 (raw I/Q, with --iq) (default wav16)");
-  text("--channels", "N", t.Channels, "Channels in the file, 1 to 16 (default 1; 2 with --iq)");
+  text("--channels", "N", t.Channels, "Channels in the file, 1 to 16, with --format flac 1 to 8 (default 1; 2 with --iq)");
   text("--signal-channel", "K", t.SignalChannel, "The channel with the signal, 1 to --channels, or all (default 1)");
   app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw float32 pairs in a .cf32 file");
   text("--bursts", "N", t.Pass.Bursts, "Send the signal section N times, 1 to 1000, with --gap between (default 1)");
@@ -98,24 +109,28 @@ int main(int argc, char** argv) {
   text("--passband", "LO:HI", t.Pass.Passband, "A receiver's audio filter from LO to HI Hz over signal and noise (6th-order Butterworth edges)");
   text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
   text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
+  TGenJob job;
   try {
-    try {
-      app.parse(argc, argv);
-    } catch (const CLI::CallForVersion& e) {
-      return PrintOut(std::string(e.what()) + "\n");
-    } catch (const CLI::Success&) {
-      return PrintOut(app.help());
-    } catch (const CLI::ParseError& e) {
-      std::cerr << "korvane-gen: " << e.what() << "\nRun 'korvane-gen --help' to see what each option takes.\n";
-      return 1;
-    }
-    RunGenJob(MakeGenJob(t));
+    app.parse(argc, argv);
+    job = MakeGenJob(t);
+  } catch (const CLI::CallForVersion& e) {
+    return PrintOut(std::string(e.what()) + "\n");
+  } catch (const CLI::Success&) {
+    return PrintOut(app.help());
+  } catch (const CLI::ParseError& e) {
+    std::cerr << UsageErrorText("korvane-gen", e.what());
+    return 1;
+  } catch (const std::invalid_argument& e) {
+    std::cerr << UsageErrorText("korvane-gen", e.what());
+    return 1;
+  }
+  try {
+    RunGenJob(job);
   } catch (const std::invalid_argument& e) {
     std::cerr << "korvane-gen: " << e.what() << '\n';
     return 1;
   } catch (const TWriteError& e) {
-    std::cerr << "korvane-gen: write error: " << e.what() << '\n';
-    return 2;
+    return WriteFailed(e);
   } catch (const std::exception& e) {
     std::cerr << "korvane-gen: " << e.what() << '\n';
     return 2;

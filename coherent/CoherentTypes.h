@@ -71,6 +71,8 @@ struct TEstimate {
   double PhasesConfidence = 0.0;
   double PulseConfidence = 0.0;
   double Confidence = 0.0;          // the smallest of the four
+  double BandLowHz = 0.0;           // where the band seen in the spectrum sinks into the floor (0, 0: none seen)
+  double BandHighHz = 0.0;
 };
 
 // One decided symbol of the second pass.
@@ -87,6 +89,18 @@ struct TSymbol {
 struct TDemodOptions {
   bool Differential = false;        // each digit the phase change from the previous symbol
   bool KeepSymbols = false;         // fill TCoherentResult::Symbols (for the CSV log and the window)
+  bool KeepEye = false;             // fill TCoherentResult::Eye (for the eye diagram)
+};
+
+// The matched filter's output around some decided symbols, for an eye
+// diagram: up to kEyeTraces symbols spread evenly over the decided ones,
+// each read at 2 StepsPerSymbol + 1 instants from one symbol before its
+// instant to one after, turned by the carrier phase and divided by the gain
+// as its points are (the ideal points on the unit circle).
+struct TEyeTraces {
+  static constexpr std::size_t kEyeTraces = 400;
+  int StepsPerSymbol = 16;
+  std::vector<TSample> Values;      // trace after trace
 };
 
 // One transmission of a recording, estimated and demodulated on its own.
@@ -109,6 +123,7 @@ struct TCoherentResult {
   std::int64_t Slips = 0;           // ambiguity jumps the phase unwrapping had to resolve
   std::int64_t CarrierLocked = 0;   // symbols decided with the carrier lock flag set
   std::int64_t ClockLocked = 0;     // symbols decided with the clock lock flag set
+  TEyeTraces Eye;                   // when asked for
   // The transmissions in time order (one for a recording taken whole);
   // Digits holds theirs joined, the figures above are over all of them and
   // Estimate is the first one's.

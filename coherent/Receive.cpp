@@ -111,6 +111,7 @@ TCoherentResult Receive(const TRecording& recording, const THints& hints, const 
       result.Estimate = r.Estimate;
       result.Estimate.Params = b.Params;
       result.Rotation = r.Rotation;
+      result.Eye = std::move(r.Eye);  // the first transmission's, when asked for
     }
     const int burst = static_cast<int>(result.Bursts.size());
     result.Bursts.push_back(b);

@@ -40,6 +40,7 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clYellow = 0x00FFFF;
 inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clWhite = 0xFFFFFF;
 
 class TBitmap {
  public:
@@ -69,6 +70,10 @@ class TBitmap {
   void Rectangle(int left, int top, int right, int bottom);
   // Copies the whole of source onto this bitmap at (0, 0), clipped.
   void Draw(const TBitmap& source);
+  // Sets one pixel to colour; nothing outside the bitmap. Pen and brush stay.
+  void SetPixel(int x, int y, TColor colour) noexcept {
+    if (x >= 0 && y >= 0 && x < Width_ && y < Height_) Pixels_[static_cast<std::size_t>(y) * Width_ + x] = colour;
+  }
 
  private:
   // Paints [left, right) x [top, bottom), clipped, with colour. 64-bit

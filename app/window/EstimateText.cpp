@@ -48,3 +48,10 @@ std::string BurstLine(const coherent::TBurstResult& b, int index) {
   if (b.Params.SweepHzPerS != 0.0) line += ", уход " + FieldNumber(b.Params.SweepHzPerS, 1) + " Гц/с";
   return line + ", скорость " + RateField(b.Params.SymbolRate) + " Бод, Es/N0 " + FieldNumber(b.EsN0dB, 1) + " дБ";
 }
+
+std::string ClassicFitLine(const TClassicFit& fit, double sampleRate) {
+  std::string line = "Классический приёмник: полоса фильтра " + FieldNumber(fit.BandHz, 0) + " Гц, АПЧ ";
+  if (fit.Tracking) return line + "включена";
+  return line + "выключена: ниже " + FieldNumber(SlowestTrackedRate(sampleRate), 0) +
+         " Бод петля несущей неустойчива";
+}

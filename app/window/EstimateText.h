@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/ClassicFit.h"
 #include "coherent/CoherentTypes.h"
 
 // value with at most decimals digits after the point, trailing zeros and a
@@ -27,3 +28,9 @@ std::string EstimateLine(const coherent::TEstimate& estimate);
 // несущая 1503.4 Гц, уход 38.5 Гц/с, скорость 1200.4 Бод, Es/N0 11.2 дБ"
 // (index from 1; the sweep only where there is one).
 std::string BurstLine(const coherent::TBurstResult& burst, int index);
+
+// The classic receiver's settings for it (FitClassic) as the memo says
+// them: "Классический приёмник: полоса фильтра 2000 Гц, АПЧ включена"; with
+// tracking off, why ("... АПЧ выключена: ниже 172 Бод петля несущей
+// неустойчива").
+std::string ClassicFitLine(const TClassicFit& fit, double sampleRate);

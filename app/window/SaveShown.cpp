@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <utility>
+
+#include "WindowErrorText.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 void WriteWhole(const std::string& path, const std::function<bool(QIODevice&)>& write) {
   QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
-    throw std::runtime_error("Не удалось записать " + path + ": " + file.errorString().toStdString());
+    throw EWindowError("Не удалось записать " + path + ": " + file.errorString().toStdString());
 }
 
 }  // namespace

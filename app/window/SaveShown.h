@@ -2,8 +2,8 @@
 // Saving what the window shows: the memo's last line as a text file, and
 // the spectrum and the vector diagram as two PNG files. Each asks through
 // the dialogs where, proposing a path; a file is replaced only once its new
-// contents are complete. Throws std::runtime_error ("Не удалось записать
-// PATH: ...") when a file cannot be written.
+// contents are complete. Throws EWindowError ("Не удалось записать PATH:
+// ...") when a file cannot be written.
 
 #include <string>
 

@@ -22,7 +22,8 @@ class TCoherentRun {
         Displays_(displays),
         Blocks_(DisplayBlocks(static_cast<std::int64_t>(recording.Size()))),
         Rate_(static_cast<std::int32_t>(std::lround(recording.SampleRate))),
-        Block_(static_cast<std::size_t>(Fourier::FFTSize)) {}
+        Block_(static_cast<std::size_t>(Fourier::FFTSize)),
+        IqBlock_(recording.Complex ? static_cast<std::size_t>(Fourier::FFTSize) : 0) {}
 
   TCoherentRunOutcome Run(const coherent::THints& hints) {
     Displays_.ClearVector();
@@ -85,7 +86,7 @@ class TCoherentRun {
       // Spread from the first block to the last, which stays on screen.
       const std::int64_t block = frames == 1 ? Blocks_ - 1 : k * (Blocks_ - 1) / (frames - 1);
       Displays_.ClearVector();
-      ShowSpectrum(block, std::abs(result.Estimate.Params.CarrierHz));
+      ShowSpectrum(block, result.Estimate.Params.CarrierHz);
       const std::int64_t first = block * Fourier::FFTSize;
       const auto byPosition = [](const coherent::TSymbol& s, std::int64_t pos) { return s.SamplePos < pos; };
       auto s = std::lower_bound(symbols.begin(), symbols.end(), first, byPosition);
@@ -102,9 +103,21 @@ class TCoherentRun {
     return true;
   }
 
+  // A real recording's spectrum from 0 to fs/2, as the classic run shows
+  // it (a carrier found below 0 Hz is its mirror); complex baseband's from
+  // -fs/2 to +fs/2 with the marker at the signed carrier.
   void ShowSpectrum(std::int64_t block, double carrierHz) {
+    if (Recording_.Complex) {
+      const auto first = static_cast<std::size_t>(block * Fourier::FFTSize);
+      for (std::size_t i = 0; i < IqBlock_.size(); ++i) {
+        const coherent::TSample z = Recording_.Iq[first + i];
+        IqBlock_[i] = TComplex{SpectrumLevel(z.real()), SpectrumLevel(z.imag())};
+      }
+      Displays_.IqBlockDisplay(IqBlock_, carrierHz, Recording_.SampleRate);
+      return;
+    }
     BlockSamples(Recording_, block * Fourier::FFTSize, Block_);
-    Displays_.BlockDisplay(Block_, 0, Fourier::FFTSize, carrierHz, Rate_);
+    Displays_.BlockDisplay(Block_, 0, Fourier::FFTSize, std::abs(carrierHz), Rate_);
   }
 
   const coherent::TRecording& Recording_;
@@ -113,6 +126,7 @@ class TCoherentRun {
   const std::int64_t Blocks_;        // blocks of the recording the displays show
   const std::int32_t Rate_;          // Hz, rounded, for the carrier marker
   std::vector<std::int16_t> Block_;  // one block in the spectrum's form
+  std::vector<TComplex> IqBlock_;    // ... of complex baseband
 };
 
 }  // namespace
@@ -122,16 +136,19 @@ std::int64_t DisplayBlocks(std::int64_t sampleCount) noexcept {
   return sampleCount > n ? (sampleCount - n + n - 1) / n : 0;
 }
 
-void BlockSamples(const coherent::TRecording& recording, std::int64_t first, std::span<std::int16_t> block) noexcept {
+float SpectrumLevel(float x) noexcept {
   constexpr float kLow = std::numeric_limits<std::int16_t>::min();
   constexpr float kHigh = std::numeric_limits<std::int16_t>::max();
+  // The receiver refuses a recording with a sample that is no number; the
+  // spectrum may show one before it has said so.
+  return std::isnan(x) ? 0.0f : std::clamp(x * 32768.0f, kLow, kHigh);
+}
+
+void BlockSamples(const coherent::TRecording& recording, std::int64_t first, std::span<std::int16_t> block) noexcept {
   const auto at = static_cast<std::size_t>(first);
   for (std::size_t i = 0; i < block.size(); ++i) {
     const float x = recording.Complex ? recording.Iq[at + i].real() : recording.Real[at + i];
-    // The receiver refuses a recording with a sample that is no number; the
-    // spectrum may show one before it has said so.
-    const float scaled = std::isnan(x) ? 0.0f : std::clamp(x * 32768.0f, kLow, kHigh);
-    block[i] = static_cast<std::int16_t>(std::nearbyint(scaled));
+    block[i] = static_cast<std::int16_t>(std::nearbyint(SpectrumLevel(x)));
   }
 }
 

@@ -6,7 +6,9 @@
 //   working   the receiver runs on a thread of its own; once per frame the
 //             progress bar shows its progress and the spectrum shows the
 //             block of 1024 input samples at the same fraction of the
-//             recording, with the marker at the nominal carrier
+//             recording, with the marker at the nominal carrier (for I/Q
+//             the spectrum runs from -fs/2 to +fs/2 and the marker stands
+//             at the signed carrier)
 //   showing   ReplayFrames frames, one per screen frame, over blocks spread
 //             evenly from the first to the last: each block's spectrum with
 //             the marker at the carrier the receiver found, its decided
@@ -39,8 +41,12 @@ struct TCoherentRunOutcome {
 // The blocks a run shows: those starting below count - 1024, as the classic run's.
 std::int64_t DisplayBlocks(std::int64_t sampleCount) noexcept;
 
-// The block's samples in the spectrum's 16-bit form: x * 32768 rounded and
-// clipped (the in-phase part of I/Q). block holds Fourier::FFTSize samples.
+// A sample on the spectrum's scale: x * 32768 clipped to the 16-bit range,
+// 0 for a sample that is no number.
+float SpectrumLevel(float x) noexcept;
+
+// The block's samples in the spectrum's 16-bit form: SpectrumLevel rounded
+// (the in-phase part of I/Q). block holds Fourier::FFTSize samples.
 void BlockSamples(const coherent::TRecording& recording, std::int64_t first, std::span<std::int16_t> block) noexcept;
 
 // Runs the receiver with hints over recording (which must not change until

@@ -1,9 +1,45 @@
 #include "TRunView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+
+#include "EstimateText.h"
+#include "app/ClassicFit.h"
+#include "app/FloatText.h"
+
+TRunFields TRunView::ClassicFields() const {
+  TRunFields fields;
+  fields.Freq = edFreq->text().toStdString();
+  fields.Rate = edRate->text().toStdString();
+  fields.Band = edBand->text().toStdString();
+  fields.ModulIndex = cbModul->currentIndex();
+  return fields;
+}
+
+coherent::THints TRunView::CoherentHints() const {
+  coherent::THints hints;
+  hints.CarrierHz = StrToFloat(edFreq->text().toStdString());
+  hints.SymbolRate = StrToFloat(edRate->text().toStdString());
+  hints.Phases = 2 << cbModul->currentIndex();
+  return hints;
+}
+
+void TRunView::ShowEstimate(const coherent::TEstimate& estimate, bool classic, double sampleRate) {
+  const coherent::TSignalParams& p = estimate.Params;
+  edFreq->setText(QString::fromStdString(CarrierField(p.CarrierHz)));
+  edRate->setText(QString::fromStdString(RateField(p.SymbolRate)));
+  cbModul->setCurrentIndex(ModulIndexOfPhases(p.Phases));
+  AppendResultLine(EstimateLine(estimate));
+  if (!classic) return;  // the band and the carrier loop are the classic receiver's alone
+  const TClassicFit fit = FitClassic(p.CarrierHz, p.SymbolRate, sampleRate);
+  edBand->setText(QString::fromStdString(FieldNumber(fit.BandHz, 0)));
+  cbPLL->setChecked(fit.Tracking);
+  AppendResultLine(ClassicFitLine(fit, sampleRate));
+}
 
 bool TRunView::CarrierTrackingOn() { return cbPLL->isChecked(); }
 

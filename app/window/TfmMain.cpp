@@ -5,9 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,22 +14,18 @@
 #include <QTextBlock>
 #include <clocale>
 #include <filesystem>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "AboutText.h"
-#include "AwaitJob.h"
 #include "CoherentJobs.h"
-#include "EstimateText.h"
 #include "OpenRecordingAsked.h"
 #include "SaveShown.h"
 #include "TCoherentRun.h"
 #include "TQtDialogs.h"
-#include "app/FloatText.h"
+#include "TWorkingBar.h"
+#include "WindowErrorText.h"
 #include "app/RecordingLoader.h"
-#include "app/TDemodRun.h"
 #include "fourier/Fourier.h"
 
 TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
@@ -77,21 +71,21 @@ void TfmMain::Guarded(Body&& body) {
   // throws. The handler ends at the failing step; the window stays usable.
   try {
     body();
-  } catch (const std::bad_alloc&) {
-    Dialogs_->ShowMessage("Out of memory");
   } catch (const std::exception& error) {
-    Dialogs_->ShowMessage(error.what());
+    Dialogs_->ShowMessage(ErrorText(error));
   }
 }
 
 template <class Body>
 void TfmMain::Busy(Body&& body) {
   const QPointer<QWidget> focused = focusWidget();
-  SetRunning(true);
+  Running_ = true;
+  ShowState();
   Images_->StartRun();
   Guarded(body);
   Images_->Show();
-  SetRunning(false);
+  Running_ = false;
+  ShowState();
   if (focused && focused->isEnabled()) focused->setFocus();
   if (CloseAfterRun_) close();
 }
@@ -166,19 +160,12 @@ void TfmMain::LoadCoherent(const std::string& path) {
   }
   if (!file) return;
   Busy([&] {
-    // How long reading takes is not known in advance: the bar shows that it goes on.
-    ProgressBar1->setRange(0, 0);
     std::optional<coherent::TRecording> recording;
-    try {
+    {
+      const TWorkingBar working(ProgressBar1);  // how long reading takes is not known in advance
       recording = ReadInBackground(file->Reader(), *this);
-    } catch (...) {
-      ProgressBar1->setRange(0, 100);
-      throw;
     }
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    if (!recording) return;
-    Recordings_.CoherentRead(std::move(*recording), path);
+    if (recording) Recordings_.CoherentRead(std::move(*recording), path);
   });
 }
 
@@ -252,13 +239,10 @@ void TfmMain::miEstimateClick() {
     const std::optional<coherent::TEstimate> estimate = EstimateInBackground(recording, *this);
     if (!estimate) return;
     if (!estimate->Found) {
-      Dialogs_->ShowMessage(std::string(NoSignalText) + " (" + estimate->Seen + ")");
+      Dialogs_->ShowMessage(NoSignalText(estimate->Seen));
       return;
     }
-    edFreq->setText(QString::fromStdString(CarrierField(estimate->Params.CarrierHz)));
-    edRate->setText(QString::fromStdString(RateField(estimate->Params.SymbolRate)));
-    cbModul->setCurrentIndex(ModulIndexOfPhases(estimate->Params.Phases));
-    AppendResultLine(EstimateLine(*estimate));
+    ShowEstimate(*estimate, Receiver() == TReceiverChoice::Classic, recording.SampleRate);
   });
 }
 
@@ -266,38 +250,18 @@ void TfmMain::miAboutClick() { Dialogs_->ShowAbout("О программе", Abou
 
 void TfmMain::btStartClick() {
   if (Running_ || Closed_) return;
-  if (Receiver() == TReceiverChoice::Coherent) {
-    btStartCoherent();
+  if (Receiver() == TReceiverChoice::Classic) {
+    // After the last block the vector diagram has been cleared; after an
+    // error what was drawn up to the fault stays.
+    Busy([this] { RunDemodulation(State_, ClassicFields(), *this, Displays_.get()); });
     return;
   }
-  TRunFields fields;
-  fields.Freq = edFreq->text().toStdString();
-  fields.Rate = edRate->text().toStdString();
-  fields.Band = edBand->text().toStdString();
-  fields.ModulIndex = cbModul->currentIndex();
-  // After the last block the vector diagram has been cleared; after an
-  // error what was drawn up to the fault stays.
-  Busy([&] { RunDemodulation(State_, fields, *this, Displays_.get()); });
-}
-
-void TfmMain::btStartCoherent() {
   if (!Recordings_.Ready()) return;
   Busy([this] {
-    // The fields are nominal values: the receiver refines the carrier and
-    // the symbol rate around them, and finds the pulse itself.
-    coherent::THints hints;
-    hints.CarrierHz = StrToFloat(edFreq->text().toStdString());
-    hints.SymbolRate = StrToFloat(edRate->text().toStdString());
-    hints.Phases = 2 << cbModul->currentIndex();
-    const TCoherentRunOutcome outcome = RunCoherent(Recordings_.Coherent(), hints, *this, *Displays_);
+    const TCoherentRunOutcome outcome = RunCoherent(Recordings_.Coherent(), CoherentHints(), *this, *Displays_);
     if (!outcome.Stopped && !outcome.Result.Estimate.Found)
-      Dialogs_->ShowMessage(std::string(NoSignalText) + " (" + outcome.Result.Estimate.Seen + ")");
+      Dialogs_->ShowMessage(NoSignalText(outcome.Result.Estimate.Seen));
   });
-}
-
-void TfmMain::SetRunning(bool running) {
-  Running_ = running;
-  ShowState();
 }
 
 void TfmMain::ProcessMessages() {

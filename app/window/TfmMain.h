@@ -1,16 +1,13 @@
 #pragma once
-// The main window: the design's layout (TMainLayout) and the handlers
-// (creation, close, open file, start, the menu's items). It draws nothing
-// itself: the engine draws the spectrum and the vector diagram into the
-// window's pictures (TRunImages), which reach the screen when the run lets
-// the window process its messages.
-//
-// Two receivers, chosen in the menu "Приёмник": the classic one (the
-// default, with the loader of mono 16-bit 8000 Hz WAV files) and the
-// coherent one, which reads any recording the recording reader reads and
-// runs on a thread of its own while the window shows it (TCoherentRun.h).
-// Each keeps the recording last loaded for it (TReceiverRecordings); the
-// caption names the one that Start runs on.
+// The main window: the design's layout and controls (TMainLayout, TRunView)
+// and the handlers (creation, close, open file, start, the menu's items).
+// It draws nothing itself: the engine draws into the window's pictures
+// (TRunImages), which reach the screen when a run lets the window process
+// its messages. Two receivers, chosen in the menu "Приёмник": the classic
+// one (the default; mono 16-bit 8000 Hz WAV files) and the coherent one
+// (any recording the reader reads; it runs on a thread of its own while the
+// window shows it, TCoherentRun.h). Each keeps the recording last loaded
+// for it (TReceiverRecordings); the caption names the one Start runs on.
 
 #include <QWidget>
 #include <memory>
@@ -79,7 +76,6 @@ class TfmMain : public QWidget, public TRunView {
   // The classic receiver's turn: takes over the coherent one's recording
   // when that is newer and its loader accepts it.
   void TakeClassicRecording();
-  void btStartCoherent();
   // Runs a handler's body; an error ends it with a message box.
   template <class Body>
   void Guarded(Body&& body);
@@ -87,7 +83,6 @@ class TfmMain : public QWidget, public TRunView {
   // Running() meanwhile, then the focus back and a close asked for meanwhile done.
   template <class Body>
   void Busy(Body&& body);
-  void SetRunning(bool running);
   // The caption, and which buttons and menu items can act now.
   void ShowState();
 

@@ -8,6 +8,3 @@ inline constexpr const char* NoFileNotice = "файл не загружен";
 // Shown, followed by the path, for a FIFO, a device or a socket: the window
 // reads only files, and never waits on a pipe.
 inline constexpr const char* NotRegularFileText = "Не обычный файл (канал, устройство или сокет):\n";
-// Shown, followed by what the receiver saw in parentheses, when the coherent
-// receiver finds no PSK signal (the command line's words).
-inline constexpr const char* NoSignalText = "no PSK signal found";

@@ -7,7 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "RunPictures.h"
 #include "TSymbolCsv.h"
+#include "pictures/RunSeen.h"
 #include "audio/ToCoherent.h"
 #include "coherent/CoherentReceiver.h"
 
@@ -26,7 +28,9 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
   std::string subject;  // the file a failure is about when not the recording
   try {
     // Every recording the reader takes, at its own rate, real or I/Q.
-    const coherent::TRecording recording = ReadCoherentRecording(path, settings.Read);
+    TAudioReader reader(path, settings.Read);
+    const coherent::TRecording recording = ReadCoherentRecording(reader);
+    if (const std::string note = reader.ShortfallNote(); !note.empty()) out.Warnings.push_back(note);
     out.SampleCount = static_cast<std::int32_t>(std::min<std::size_t>(recording.Size(), INT32_MAX));
     const auto sampleRate = static_cast<std::int32_t>(std::lround(recording.SampleRate));
 
@@ -39,7 +43,8 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
 
     coherent::TDemodOptions options;
     options.Differential = settings.Coherent.Differential;
-    options.KeepSymbols = csv != nullptr;
+    options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty();
+    options.KeepEye = !settings.PlotPrefix.empty();
     const coherent::TCoherentResult result =
         coherent::Receive(recording, settings.Coherent.Hints, options, [&progress](double f) {
           if (progress) progress(f);
@@ -78,6 +83,16 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       } catch (const std::system_error& e) {
         FailOutcome(out, ExitFileError, "write error: " + e.code().message(), subject);
       }
+      subject.clear();
+    }
+    if (!settings.PlotPrefix.empty()) {
+      TSamplesView samples;
+      samples.SampleRate = recording.SampleRate;
+      if (recording.Complex)
+        samples.Iq = recording.Iq;
+      else
+        samples.Real = recording.Real;
+      WriteRunPictures(settings.PlotPrefix, CoherentSeen(path, samples, result), samples, subject);
     }
   } catch (...) {
     FailOnException(out, subject, path);

@@ -9,6 +9,7 @@
 
 #include "RecordingInput.h"
 #include "RefusalHint.h"
+#include "RunPictures.h"
 #include "RunWarnings.h"
 #include "TCliHost.h"
 #include "TSymbolCsv.h"
@@ -111,11 +112,15 @@ std::string OneLine(const std::string& text) {
 
 // The load handler's state changes for a recording the reader brought to the
 // classic form, as OpenRecording makes them for an accepted file; returns
-// the warning about clipped samples, if any.
-std::string TakeResampled(TMainState& state, const std::string& path, TClassicInput input) {
+// the warnings about a cut file and clipped samples, if any.
+std::vector<std::string> TakeResampled(TMainState& state, const std::string& path, TClassicInput input) {
   TakeRecording(state, path, input.Recording);
-  if (input.Clipped == 0) return {};
-  return std::to_string(input.Clipped) + " samples clipped to the 16-bit range while converting to 8000 Hz";
+  std::vector<std::string> warnings;
+  if (!input.Shortfall.empty()) warnings.push_back(input.Shortfall);
+  if (input.Clipped != 0)
+    warnings.push_back(std::to_string(input.Clipped) +
+                       " samples clipped to the 16-bit range while converting to 8000 Hz");
+  return warnings;
 }
 
 }  // namespace
@@ -127,9 +132,9 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
   std::string subject;
   try {
     TMainState state;
-    std::string clipped;
+    std::vector<std::string> readerWarnings;
     if (settings.Resample) {
-      clipped = TakeResampled(state, path, ReadClassicRecording(path, settings.Read));
+      readerWarnings = TakeResampled(state, path, ReadClassicRecording(path, settings.Read));
     } else {
       const TInputLoad load = LoadInput(state, path);
       if (load.Outcome == TLoadOutcome::Refused) {
@@ -138,10 +143,11 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
         FailOutcome(out, ExitFileError, OneLine(RefusalText) + " (this file: " + load.Found + ")" + hint);
         return out;
       }
+      if (!load.Shortfall.empty()) readerWarnings.push_back(load.Shortfall);
     }
     out.SampleCount = state.SampleCount;
     out.Warnings = RunWarnings(settings.Fields, state.SampleRate);
-    if (!clipped.empty()) out.Warnings.push_back(clipped);
+    out.Warnings.insert(out.Warnings.end(), readerWarnings.begin(), readerWarnings.end());
 
     TScoreSettings score = settings.Score;
     score.Phases = PhasesOf(settings.Fields.ModulIndex);
@@ -163,6 +169,8 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
     if (progress && blocks > 0)
       onBlock = [&progress, blocks](std::int32_t done) { progress(static_cast<double>(done) / blocks); };
     TCliHost host(settings.Tracking, std::move(onBlock), csv.get());
+    TClassicStrobes strobes;
+    if (!settings.PlotPrefix.empty()) host.KeepStrobes(&strobes);
 
     out.Run = RunDemodulation(state, settings.Fields, host, nullptr);
     for (std::size_t i = 0; i < host.Memo().size(); ++i) out.ResultLine += (i ? "\n" : "") + host.Memo()[i];
@@ -178,6 +186,14 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       } catch (const std::system_error& e) {
         FailOutcome(out, ExitFileError, "write error: " + e.code().message(), subject);
       }
+    }
+    if (!settings.PlotPrefix.empty() && !out.Run.Stopped) {
+      TSamplesView samples;
+      samples.SampleRate = state.SampleRate;
+      samples.Short = std::span<const std::int16_t>(
+          state.Samples.data(), std::min<std::size_t>(state.Samples.size(), static_cast<std::size_t>(std::max(0, state.SampleCount))));
+      const TClassicSettings plotted{state.CarrierFreq, state.SymbolRate, StrToFloat(settings.Fields.Band)};
+      WriteRunPictures(settings.PlotPrefix, ClassicSeen(path, samples, plotted, score.Phases, strobes), samples, subject);
     }
   } catch (const EConvertError& e) {
     FailOutcome(out, ExitBadValue, e.what() + FieldRule(settings.Fields));

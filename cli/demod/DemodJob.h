@@ -41,6 +41,7 @@ struct TDemodSettings {
   TRunFields Fields;            // the texts and modulation, as the window's fields hold them
   bool Tracking = false;        // carrier tracking switched on for the whole run
   std::string SymbolsPath;      // the per-symbol CSV log; empty for none
+  std::string PlotPrefix;       // the run's pictures as PREFIX-*.png (RunPictures.h); empty for none
   std::shared_ptr<TSharedReference> Reference;  // transmitted digits to score against; none when null
   TScoreSettings Score;         // scoring set-up (Phases follows Fields.ModulIndex)
   bool Resample = false;        // read any recording through the recording reader, converted to 8000 Hz mono 16-bit

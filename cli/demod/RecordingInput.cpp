@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "WavDescription.h"
+#include "audio/TFrameSource.h"
 
 TInputLoad LoadInput(TMainState& state, const std::string& path) {
   TInputLoad load;
@@ -17,5 +18,7 @@ TInputLoad LoadInput(TMainState& state, const std::string& path) {
   }
   if (load.Outcome == TLoadOutcome::Refused)
     load.Found = DescribeWav(start);
+  if (load.Outcome == TLoadOutcome::Accepted && start.Promised > 0)
+    load.Shortfall = ShortfallNote({state.SampleCount, start.Promised - state.SampleCount, start.Promised, {}});
   return load;
 }

@@ -12,6 +12,7 @@ struct TInputLoad {
   TLoadOutcome Outcome = TLoadOutcome::Refused;
   std::string Found;      // for a refused recording, what it is: "stereo, 44100 Hz, 16-bit"
   bool Regular = false;   // a regular file (not "-"), which can be looked at again
+  std::string Shortfall;  // for an accepted cut file, what it lacks (as the recording reader says it); "" when whole
 };
 
 // The load handler's changes to state, as OpenRecording makes them. Throws

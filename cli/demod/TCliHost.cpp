@@ -14,4 +14,8 @@ void TCliHost::ProcessMessages() {
 
 void TCliHost::OnStrobe(const TStrobeEvent& event) {
   if (Csv_) Csv_->Write(event);
+  if (Strobes_) {
+    Strobes_->Positions.push_back(event.SamplePos);
+    Strobes_->Points.emplace_back(static_cast<float>(event.I), static_cast<float>(event.Q));
+  }
 }

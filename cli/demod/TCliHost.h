@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/TRunHost.h"
+#include "pictures/RunSeen.h"
 
 class TSymbolCsv;
 
@@ -26,6 +27,9 @@ class TCliHost : public TRunHost {
   void ProcessMessages() override;
   void OnStrobe(const TStrobeEvent& event) override;
 
+  // Every strobe's position and point go to strobes as well (for the pictures); null: none.
+  void KeepStrobes(TClassicStrobes* strobes) noexcept { Strobes_ = strobes; }
+
   // The memo's lines after the run (one line after a completed run).
   const std::vector<std::string>& Memo() const noexcept { return Memo_; }
 
@@ -33,6 +37,7 @@ class TCliHost : public TRunHost {
   bool Tracking_;                              // carrier tracking switched on
   std::function<void(std::int32_t)> OnBlock_;  // progress report, per block
   TSymbolCsv* Csv_;                            // symbol log, or null
+  TClassicStrobes* Strobes_ = nullptr;         // strobes kept for the pictures, or null
   std::int32_t Blocks_ = 0;                    // blocks processed so far
   std::vector<std::string> Memo_;              // the result memo's lines
 };

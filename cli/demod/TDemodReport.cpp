@@ -3,28 +3,27 @@
 #include <algorithm>
 
 #include "JsonSummary.h"
+#include "cli/options/ShownText.h"
 
-TDemodReport::TDemodReport(TProgressBar& bar, TStdout& out, const TDemodSettings& settings, bool json,
+TDemodReport::TDemodReport(TProgressBar& bar, TStdout& out, const TDemodSettings& settings, TReportForm form,
                            bool several)
-    : Bar_(bar), Out_(out), Settings_(settings), Json_(json), Several_(several) {}
+    : Bar_(bar), Out_(out), Settings_(settings), Form_(form), Several_(several) {}
 
 bool TDemodReport::Add(const std::string& file, const TDemodOutcome& o) {
   Status_ = std::max(Status_, o.Status);
-  const std::string shownFile = file == "-" ? "standard input" : file;
+  const std::string shownFile = file == "-" ? "standard input" : ShownName(file);
   for (const std::string& w : o.Warnings) Message(shownFile, "warning: " + w);
-  if (o.Status != ExitOk) Message(o.Subject.empty() ? shownFile : o.Subject, o.Message);
+  if (o.Status != ExitOk) Message(o.Subject.empty() ? shownFile : ShownName(o.Subject), o.Message);
 
-  const std::string prefix = Several_ ? file + ": " : "";
-  std::string line;
-  if (Json_)
-    line = JsonSummary(file, Settings_, o);
-  else if (o.Status == ExitOk)
-    line = prefix + o.ResultLine;
-  else
-    return true;
-  bool written = false;
-  Bar_.WithoutBar([&] { written = Out_.Write(line + '\n'); });
-  if (written && !Json_ && o.Score) {
+  const std::string prefix = Several_ ? ShownName(file) + ": " : "";
+  const bool json = Form_ == TReportForm::Json;
+  if (!json && o.Status != ExitOk) return true;
+  bool written = true;
+  if (Form_ != TReportForm::NoDigits) {
+    const std::string line = json ? JsonSummary(file, Settings_, o) : prefix + o.ResultLine;
+    Bar_.WithoutBar([&] { written = Out_.Write(line + '\n'); });
+  }
+  if (written && !json && o.Score) {
     const std::string score = prefix + ScoreLine(*o.Score, Settings_.Score) + '\n';
     Bar_.WithoutBar([&] { std::fputs(score.c_str(), stderr); });
   }

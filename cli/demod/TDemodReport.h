@@ -11,11 +11,18 @@
 #include "TProgressBar.h"
 #include "TStdout.h"
 
+// What stdout holds for each file.
+enum class TReportForm {
+  Digits,    // the digit line
+  Json,      // a JSON object
+  NoDigits,  // nothing: the symbol log has standard output to itself
+};
+
 class TDemodReport {
  public:
-  // json: a JSON object per file instead of the digit lines; several: more
-  // than one file, so each digit line starts with the file's name.
-  TDemodReport(TProgressBar& bar, TStdout& out, const TDemodSettings& settings, bool json, bool several);
+  // several: more than one file, so each digit line starts with the file's
+  // name. Names that hold a control character are shown quoted (ShownName).
+  TDemodReport(TProgressBar& bar, TStdout& out, const TDemodSettings& settings, TReportForm form, bool several);
 
   // Reports one file's outcome; false once stdout can take no more.
   bool Add(const std::string& file, const TDemodOutcome& outcome);
@@ -28,7 +35,7 @@ class TDemodReport {
   TProgressBar& Bar_;               // kept off every line
   TStdout& Out_;                    // results, every write checked
   const TDemodSettings& Settings_;  // for the JSON summary and the score line
-  bool Json_;                       // JSON objects instead of digit lines
+  TReportForm Form_;                // what stdout holds per file
   bool Several_;                    // digit lines start with "FILE: "
   int Status_ = ExitOk;             // worst status so far
 };

@@ -1,15 +1,7 @@
 #include "TSymbolCsv.h"
 
-#include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -22,55 +14,35 @@ void Put(std::string& row, T v) {
   row += ',';
 }
 
+constexpr std::size_t kFlushBytes = 1 << 16;  // rows passed to the output at once
+
 [[noreturn]] void Throw(int code) { throw std::system_error(code, std::system_category()); }
 
-// Creates a new file beside path, with the permissions an ordinary create
-// would give (0666 less the umask) or, when path exists, its mode. Returns
-// the descriptor and sets tempPath.
-int CreateBeside(const std::string& path, const struct stat* existing, std::string& tempPath) {
-  const std::filesystem::path target(path);
-  std::string hidden = ".";
-  hidden += target.filename().string();
-  const std::string stem = (target.parent_path() / hidden).string();
-  for (int attempt = 0;; ++attempt) {
-    tempPath = stem + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (existing) (void)::fchmod(fd, existing->st_mode & 07777);
-      return fd;
-    }
-    if (errno != EEXIST || attempt >= 100) Throw(errno);
-  }
+// The output, its failure as a system error.
+TOutputFile Open(const std::string& path) try {
+  return TOutputFile(path);
+} catch (const TWriteError& e) {
+  Throw(e.Code != 0 ? e.Code : EIO);
 }
 
 }  // namespace
 
 TSymbolCsv::TSymbolCsv(const std::string& path, std::int32_t sampleRate, bool burstColumn)
-    : Path_(path), SampleRate_(sampleRate), BurstColumn_(burstColumn), File_(nullptr, &std::fclose) {
-  struct stat info {};
-  const bool exists = ::stat(path.c_str(), &info) == 0;
-  int fd;
-  if (exists && !S_ISREG(info.st_mode)) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) Throw(errno);
-  } else {
-    fd = CreateBeside(path, exists ? &info : nullptr, TempPath_);
-  }
-  File_.reset(::fdopen(fd, "w"));
-  if (!File_) {
-    const int code = errno;
-    ::close(fd);
-    if (!TempPath_.empty()) ::unlink(TempPath_.c_str());
-    Throw(code);
-  }
-  Row_ = BurstColumn_ ? "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock,burst\n"
-                      : "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock\n";
-  if (std::fputs(Row_.c_str(), File_.get()) < 0) WriteErrno_ = errno != 0 ? errno : EIO;
+    : Out_(Open(path)), SampleRate_(sampleRate), BurstColumn_(burstColumn) {
+  Rows_.reserve(kFlushBytes + 256);
+  Rows_ = BurstColumn_ ? "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock,burst\n"
+                       : "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock\n";
 }
 
-TSymbolCsv::~TSymbolCsv() {
-  File_.reset();
-  if (!TempPath_.empty()) ::unlink(TempPath_.c_str());
+void TSymbolCsv::Flush() {
+  if (WriteErrno_ == 0) {
+    try {
+      Out_.Write(Rows_.data(), Rows_.size());
+    } catch (const TWriteError& e) {
+      WriteErrno_ = e.Code != 0 ? e.Code : EIO;
+    }
+  }
+  Rows_.clear();
 }
 
 void TSymbolCsv::Write(const TStrobeEvent& e, int burst) {
@@ -90,17 +62,20 @@ void TSymbolCsv::Write(const TStrobeEvent& e, int burst) {
   row += e.ClockLit ? '1' : '0';
   if (BurstColumn_) {
     row += ',';
-    row += std::to_string(burst);
+    char buf[16];
+    row.append(buf, std::to_chars(buf, buf + sizeof buf, burst).ptr);
   }
   row += '\n';
-  if (std::fwrite(row.data(), 1, row.size(), File_.get()) != row.size()) WriteErrno_ = errno != 0 ? errno : EIO;
+  Rows_ += row;
+  if (Rows_.size() >= kFlushBytes) Flush();
 }
 
 void TSymbolCsv::Commit() {
+  Flush();
   if (WriteErrno_ != 0) Throw(WriteErrno_);
-  if (std::fflush(File_.get()) != 0) Throw(errno);
-  if (std::fclose(File_.release()) != 0) Throw(errno);
-  if (TempPath_.empty()) return;
-  if (std::rename(TempPath_.c_str(), Path_.c_str()) != 0) Throw(errno);
-  TempPath_.clear();
+  try {
+    Out_.Commit();
+  } catch (const TWriteError& e) {
+    Throw(e.Code != 0 ? e.Code : EIO);
+  }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "OptionValue.h"
+#include "cli/options/OptionValue.h"
 #include "synth/NumberText.h"
 #include "synth/TPassSource.h"
 
@@ -15,6 +15,7 @@ namespace {
 constexpr std::int64_t MaxSamples = std::int64_t{1} << 48;  // the generator's own limit
 constexpr double MaxSilenceSeconds = 1e6;
 constexpr int MaxChannels = 16;
+constexpr int MaxFlacChannels = 8;  // what the FLAC format can hold
 // Room left in a WAV file's 4 GiB for the headers libsndfile writes (format,
 // fact and peak chunks); the canonical file needs exactly 36 bytes.
 constexpr std::uint64_t WavHeaderRoom = 1024;
@@ -163,9 +164,13 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
       RefuseOptionValue("--channels", *o.Channels, "2 with --iq (I on the first channel, Q on the second)");
     if (o.SignalChannel) throw std::invalid_argument("--signal-channel does not go with --iq: I and Q take both channels");
   } else {
-    if (o.Channels)
-      job.Channels = static_cast<int>(
-          ParseWholeOption("--channels", *o.Channels, 1, MaxChannels, "a whole number from 1 to 16"));
+    if (o.Channels) {
+      const bool flac = job.Format == TGenFormat::Flac;
+      job.Channels = static_cast<int>(ParseWholeOption(
+          "--channels", *o.Channels, 1, flac ? MaxFlacChannels : MaxChannels,
+          flac ? "a whole number from 1 to 8 with --format flac (FLAC holds at most 8 channels)"
+               : "a whole number from 1 to 16"));
+    }
     if (o.SignalChannel) {
       const std::string allowed = "all, or a channel from 1 to " + std::to_string(job.Channels);
       job.SignalChannel = *o.SignalChannel == "all"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "synth/NumberText.h"
-#include "OptionValue.h"
+#include "cli/options/OptionValue.h"
 #include "synth/TPassSource.h"
 
 namespace {

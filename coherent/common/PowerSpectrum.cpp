@@ -52,7 +52,7 @@ std::size_t PowerOfTwoAbove(std::size_t n) noexcept {
 
 std::vector<std::size_t> SegmentStarts(std::size_t length, std::size_t fftSize, std::size_t maxSegments) {
   Check(length, fftSize, maxSegments);
-  const std::size_t hop = fftSize / 2;
+  const std::size_t hop = fftSize / kSegmentHopDivisor;
   const std::size_t all = (length - fftSize) / hop + 1;
   std::vector<std::size_t> starts;
   if (all <= maxSegments) {

@@ -21,6 +21,12 @@
 
 namespace coherent {
 
+// Segments overlap by half: the next starts this fraction of a segment on.
+inline constexpr std::size_t kSegmentHopDivisor = 2;  // hop = FftSize / 2
+// Half-overlapped Hann segments are slightly correlated (about 6 %): K of
+// them average like K / kOverlapCorrelation independent ones.
+inline constexpr double kOverlapCorrelation = 1.06;
+
 struct TPowerSpectrum {
   std::vector<double> Density;      // power per hertz, bins in rising frequency
   double FirstHz = 0.0;             // frequency of Density[0]: 0 (real) or -Fs/2 (complex)

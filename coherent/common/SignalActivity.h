@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "coherent/CoherentTypes.h"
@@ -32,6 +33,16 @@ TActivity FindActivity(std::span<const TSample> z, double rate, double symbolRat
 std::size_t ActivityBlock(double rate, double symbolRate);
 TActivity ActivityOfBlocks(std::span<const double> power, std::size_t block, std::size_t size, double rate,
                            double noiseVariance);
+
+// The symbols that carry the signal, [first, end) of the second pass's
+// matched-filter points, so that leading and trailing silence gives no
+// digits; all of them when that cannot be told.
+//   1. Signal and noise power from the strongest quarter of 16-symbol
+//      blocks (signal wherever there is any).
+//   2. The activity rule (ActivityOfBlocks) over the points, in blocks long
+//      enough that noise alone stays four deviations below its threshold.
+//   3. Each edge moved to the symbol where the power steps.
+std::pair<std::size_t, std::size_t> ActiveSpan(std::span<const TSample> points, double symbolRate);
 
 // Block powers summed as a series goes by, in pieces of any length. The
 // samples may be sparser than the blocks' grid: sample k of the series

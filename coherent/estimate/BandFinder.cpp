@@ -118,8 +118,7 @@ TBand FindBand(const TPowerSpectrum& spectrum, std::optional<double> nearHz, dou
   TWork w{spectrum, spectrum.Density, {}, 0, spectrum.Density.size(), 0.0, 1.0};
   if (w.Raw.size() < 4 * kSmooth) return band;
   if (ignoreBelowHz > spectrum.FirstHz) w.First = std::min(w.Last - 1, spectrum.BinOf(ignoreBelowHz) + 1);
-  // Half-overlapped Hann segments are slightly correlated (about 6 %).
-  w.SegmentsEffective = static_cast<double>(spectrum.Segments) / 1.06;
+  w.SegmentsEffective = static_cast<double>(spectrum.Segments) / kOverlapCorrelation;
   w.RelativeSpread = std::sqrt(kAdjacentBinFactor / (w.SegmentsEffective * static_cast<double>(kSmooth)));
   SmoothBins(w);
 

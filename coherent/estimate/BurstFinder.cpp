@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include "base/Pi.h"
 
 #include "coherent/common/FftPlan.h"
 
@@ -56,7 +56,7 @@ std::vector<TBurstSpan> Scan(const TRecording& r, std::size_t step, std::size_t 
   const std::size_t bins = plan.OutSize();
   std::vector<float> window(kFft);
   for (std::size_t i = 0; i < kFft; ++i)
-    window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / kFft));
+    window[i] = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / kFft));
   std::vector<float> power(rows * bins, 0.0f);  // power[row * bins + bin]
   for (std::size_t row = 0; row < rows; ++row) {
     float* out = &power[row * bins];

@@ -8,20 +8,21 @@
 //   4. on the band at complex baseband (TBasebandCache: made only where
 //      the searches read it): the symbol rate from the squared envelope's
 //      line, the carrier and the number of phases from the smallest power
-//      M in 2, 4, 8 whose signal^M shows a line, the pulse, roll-off and
-//      Es/N0 from the spectrum's shape;
+//      M in 2, 4, 8 whose signal^M shows a line (with a Doppler sweep
+//      taken out where one makes the line stand clearly higher), the
+//      pulse, roll-off and Es/N0 from the spectrum's shape;
 //   5. the whole baseband for the demodulator made once, around the
 //      carrier found, at the rate and width it needs.
 // The carrier handed on is Params.CarrierHz, and TBaseband::CenterHz is
 // that carrier.
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-#include <numbers>
 #include <string>
 
 #ifdef __GLIBC__
@@ -33,6 +34,7 @@
 #include "coherent/estimate/BasebandConverter.h"
 #include "coherent/estimate/BasebandPlan.h"
 #include "coherent/CoherentReceiver.h"
+#include "coherent/EInputError.h"
 #include "coherent/estimate/FilteredSeries.h"
 #include "coherent/common/LaneDot.h"
 #include "coherent/common/PowerSpectrum.h"
@@ -42,6 +44,7 @@
 #include "coherent/common/ProgressRange.h"
 #include "coherent/common/SpectralLine.h"
 #include "coherent/estimate/SweepSearch.h"
+#include "base/Pi.h"
 #include "base/SampleRates.h"
 
 namespace coherent {
@@ -69,12 +72,43 @@ constexpr double kRectKeepShare = 2.5;         // rectangular pulses: keep +-2.5
 constexpr double kKeepMargin = 1.15;           // kept band over the band seen above the floor
 constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known,
 constexpr double kBandFilterWidening = 1.15;   // made for a rate this much above the band's half-power width
-constexpr double kMaxSweep = 150.0;           // Hz per second: a satellite's Doppler at its steepest, and more
-constexpr double kSweptLineMargin = 1.5;      // a swept line's score over a line's least, and over the unswept one's
+constexpr double kMaxSweep = 150.0;            // Hz per second: a satellite's Doppler at its steepest, and more
+constexpr double kSweptLineMargin = 1.5;       // a swept line's score over a line's least, and over the unswept one's
 constexpr double kMaxSweptSeconds = 16.0;      // longer stretches are not searched for a sweep: a transmission
                                                // that long is no burst, and its drift the carrier track follows
 constexpr double kSweptBandRate = 0.3;         // a swept band's rate may lie this far below its width
 constexpr double kGivenUnverified = 0.5;       // confidence of a given value no line confirmed
+// Spectrum sizes: at least this many segments of the series, and at least
+// this many bins (fewer make no usable spectrum).
+constexpr std::size_t kBandMinSegments = 3, kBandMinFft = 64;
+constexpr std::size_t kLineMinSegments = 4, kLineMinFft = 256;
+constexpr std::size_t kPulseMinSegments = 4, kPulseMinFft = 64;
+// A given carrier: the band is looked for within twice the carrier's pull
+// and half a given symbol rate of it. Without a rate the pull is its least.
+constexpr double kNearPulls = 2.0;
+constexpr double kNearHalfBand = 0.5;
+// A real recording's bins below this many bins from 0 Hz hold the window's
+// lobe of any offset, not a band.
+constexpr double kDcBins = 2.5;
+// A given carrier replaces the band's centre when the two lie farther apart
+// than the pull plus this share of the band.
+constexpr double kCentreSlack = 0.1;
+// The kept half-band, as shares of the band's nominal rate, before the rate
+// is known; a given rate with no given roll-off keeps the widest pulse's band.
+constexpr double kMinKeepShare = 0.75, kMaxKeepShare = 1.3;
+constexpr double kWidestRolloff = 1.0;
+// No rate given: its line is searched from this share of the band's width
+// to this one (the half-power width is about Rs, 0.89 Rs for rectangular
+// pulses, and a width measured in noise is off either way).
+constexpr double kRateSearchLow = 0.6, kRateSearchHigh = 1.6;
+// Lines are searched below this share of the series' rate, clear of its
+// Nyquist frequency.
+constexpr double kLineNyquistShare = 0.45;
+// A line one power down makes the count of phases less sure: its score
+// from kLowerScoreFrom over kLowerScoreSpan takes up to kLowerLineDoubt off.
+constexpr double kLowerScoreFrom = 3.0, kLowerScoreSpan = 3.5, kLowerLineDoubt = 0.5;
+// The signal's share of the active span at least this (no division by 0).
+constexpr double kMinPresence = 1e-6;
 
 // Progress: shares of the first pass.
 constexpr double kSpectrumDone = 0.08, kBasebandDone = 0.3, kRateDone = 0.45, kPulseDone = 0.5, kCarrierDone = 0.6;
@@ -90,19 +124,31 @@ std::string Printf(const char* format, ...) {
 
 void CheckInput(const TRecording& r, const THints& h) {
   if (!(r.SampleRate >= MinSampleRate && r.SampleRate <= MaxSampleRate))
-    throw std::invalid_argument("sample rate must be 4000 to 192000 Hz");
+    throw EInputError(TInputFault::SampleRate, "sample rate must be 4000 to 192000 Hz");
   const double nyquist = r.SampleRate / 2.0;
   if (h.CarrierHz) {
     const double c = *h.CarrierHz;
-    if (r.Complex ? !(std::abs(c) < nyquist) : !(c > 0.0 && c < nyquist))
-      throw std::invalid_argument(r.Complex ? "carrier must lie within +-half the sample rate"
-                                            : "carrier must be above 0 Hz and below half the sample rate");
+    if (r.Complex && !(std::abs(c) < nyquist))
+      throw EInputError(TInputFault::CarrierIq, "carrier must lie within +-half the sample rate");
+    if (!r.Complex && !(c > 0.0 && c < nyquist))
+      throw EInputError(TInputFault::Carrier, "carrier must be above 0 Hz and below half the sample rate");
   }
   if (h.SymbolRate && !(*h.SymbolRate > 0.0 && *h.SymbolRate <= nyquist))
-    throw std::invalid_argument("symbol rate must be above 0 and at most half the sample rate");
+    throw EInputError(TInputFault::SymbolRate, "symbol rate must be above 0 and at most half the sample rate");
   if (h.Phases && *h.Phases != 2 && *h.Phases != 4 && *h.Phases != 8)
-    throw std::invalid_argument("phases must be 2, 4 or 8");
-  if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0)) throw std::invalid_argument("roll-off must be 0 to 1");
+    throw EInputError(TInputFault::Phases, "phases must be 2, 4 or 8");
+  if (h.Rolloff && !(*h.Rolloff >= 0.0 && *h.Rolloff <= 1.0))
+    throw EInputError(TInputFault::Rolloff, "roll-off must be 0 to 1");
+}
+
+// What a recording of one value throughout is: silence when that value is
+// 0, a constant (DC) level otherwise; none when the samples differ. Exact,
+// where the spread in float would leave a constant level a little noise.
+std::optional<std::string> ConstantSeen(const TRecording& r) {
+  const auto same = [](const auto& v) { return std::all_of(v.begin(), v.end(), [&v](auto x) { return x == v.front(); }); };
+  if (r.Complex ? !same(r.Iq) : !same(r.Real)) return std::nullopt;
+  const bool zero = r.Complex ? r.Iq.front() == TSample{} : r.Real.front() == 0.0f;
+  return zero ? "silence" : "a constant level (DC), no signal";
 }
 
 // RMS about the mean; refuses samples that are not finite numbers (a NaN
@@ -148,7 +194,7 @@ double SpreadOf(const TRecording& r) {
   }
   addInDouble(i, n);
   const double total2 = sum2[0] + sum2[1];
-  if (!std::isfinite(total2)) throw std::invalid_argument("recording holds a sample that is not a finite number");
+  if (!std::isfinite(total2)) throw EInputError(TInputFault::NotFinite, "recording holds a sample that is not a finite number");
   const double samples = static_cast<double>(r.Size());
   if (r.Complex) {
     const double meanI = sum[0] / samples, meanQ = sum[1] / samples;
@@ -203,7 +249,7 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
   const std::size_t n = series.Size();
   TSpectralLineSearch search;
   search.CombSpacingHz = symbolRate;
-  search.FftSize = SpectrumSize(kLineFftSize, n, 4, 256);
+  search.FftSize = SpectrumSize(kLineFftSize, n, kLineMinSegments, kLineMinFft);
   search.MaxSegments = kLineSegments;
   TCarrierFind found;
   double lowerScore = 0.0;
@@ -211,7 +257,7 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
   for (std::size_t j = 0; j < powers.size(); ++j) {
     const int m = powers[j];
     // The line sits at M times the offset; keep it clear of the baseband's Nyquist frequency.
-    const double limit = 0.45 * rate;
+    const double limit = kLineNyquistShare * rate;
     search.LowHz = std::max(m * low, -limit);
     search.HighHz = std::min(m * high, limit);
     if (!(search.HighHz > search.LowHz)) continue;
@@ -232,7 +278,7 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
         power(at, out);
         for (std::size_t i = 0; i < out.size(); ++i) {
           const double t = (static_cast<double>(at + i) - middle) / rate;
-          out[i] *= TSample(std::polar(1.0, -std::numbers::pi * sweep * t * t));
+          out[i] *= TSample(std::polar(1.0, -0.5 * kTwoPi * sweep * t * t));
         }
       };
       const TSpectralLine swept = FindSpectralLine(chirped, n, rate, search);
@@ -288,62 +334,142 @@ TActivity StreamActivity(const TRecording& r, double centre, double width, doubl
   return ActivityOfBlocks(powers.Means(), block, z.Size(), z.Rate(), floorDensity * converter.NoiseBandwidthHz());
 }
 
-// Steps 1 to 4: the estimate alone. Every stretch of baseband the searches
-// made is gone when this returns, before the demodulator's baseband is made.
-TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgressRange& progress) {
+// What the hints give, the rest at its defaults.
+TEstimate FromHints(const THints& hints) {
   TEstimate e;
   e.Params.CarrierHz = hints.CarrierHz.value_or(e.Params.CarrierHz);
   e.Params.SymbolRate = hints.SymbolRate.value_or(e.Params.SymbolRate);
   e.Params.Phases = hints.Phases.value_or(e.Params.Phases);
   e.Params.Pulse = hints.Pulse.value_or(e.Params.Pulse);
   e.Params.Rolloff = hints.Rolloff.value_or(e.Params.Rolloff);
+  return e;
+}
+
+// The band, from the input's spectrum.
+TBand FindSignalBand(const TRecording& recording, const THints& hints) {
+  const double fs = recording.SampleRate;
+  const std::size_t n = recording.Size();
+  const std::size_t size = SpectrumSize(static_cast<std::size_t>(fs / kBandBinHz), n, kBandMinSegments, kBandMinFft);
+  const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
+                                                    : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
+  const double nearRange =
+      hints.CarrierHz ? kNearPulls * CarrierPull(hints.SymbolRate.value_or(0.0)) +
+                            kNearHalfBand * hints.SymbolRate.value_or(0.0)
+                      : 0.0;
+  return FindBand(spectrum, hints.CarrierHz, nearRange, recording.Complex ? -fs : kDcBins * spectrum.BinHz);
+}
+
+// The band brought to baseband: its centre and the half-width kept.
+struct TBasebandBand {
+  double Centre = 0.0;              // Hz of the input at 0 Hz
+  double Width = 0.0;               // nominal symbol rate: given, or the band's width
+  double Keep = 0.0;                // half-width kept, Hz
+};
+TBasebandBand BandToKeep(const TBand& band, const THints& hints) {
+  TBasebandBand b;
+  b.Width = hints.SymbolRate.value_or(band.WidthHz);
+  b.Centre = band.CenterHz;
+  if (hints.CarrierHz && std::abs(band.CenterHz - *hints.CarrierHz) > CarrierPull(b.Width) + kCentreSlack * b.Width)
+    b.Centre = *hints.CarrierHz;
+  b.Keep = std::clamp(kKeepMargin * std::max(b.Centre - band.LowHz, band.HighHz - b.Centre), kMinKeepShare * b.Width,
+                      kMaxKeepShare * b.Width);
+  if (hints.SymbolRate) b.Keep = kKeepMargin * (1.0 + hints.Rolloff.value_or(kWidestRolloff)) / 2.0 * *hints.SymbolRate;
+  if (hints.Pulse == TPulse::Rect) b.Keep = kRectKeepShare * b.Width;
+  return b;
+}
+
+// Symbol rate: the line of the squared envelope, on the baseband filtered
+// to about the band (the pulse is not known yet): many times stronger
+// there than in the raw baseband's envelope. A Doppler sweep widens the
+// band beyond the rate's, so with no rate given and no line found, the
+// line is looked for below the band's width too.
+TSpectralLine FindRateLine(TBasebandCache& z, const TActivity& activity, std::size_t active, double width,
+                           const THints& hints, const TProgressRange& progress) {
+  const double fb = z.Rate();
+  TSpectralLineSearch rateSearch;
+  rateSearch.LowHz = hints.SymbolRate ? *hints.SymbolRate * (1.0 - kHintRateRange) : kRateSearchLow * width;
+  rateSearch.HighHz = std::min(hints.SymbolRate ? *hints.SymbolRate * (1.0 + kHintRateRange) : kRateSearchHigh * width,
+                               kLineNyquistShare * fb);
+  rateSearch.FftSize = SpectrumSize(kLineFftSize, active, kLineMinSegments, kLineMinFft);
+  rateSearch.MaxSegments = kLineSegments;
+  rateSearch.OverNeighbourhood = true;  // the envelope's continuum falls steeply from 0 Hz
+  const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
+  TFilteredSeries banded(z, activity.First, active, bandFilter);
+  const TComplexSource envelope = MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); });
+  const TSpectralLine line = FindSpectralLine(envelope, active, fb, rateSearch, progress);
+  if (line.Found() || hints.SymbolRate) return line;
+  TSpectralLineSearch lower = rateSearch;
+  lower.LowHz = kSweptBandRate * width;
+  lower.HighHz = rateSearch.LowHz;
+  const TSpectralLine below = FindSpectralLine(envelope, active, fb, lower, progress);
+  return below.Found() ? below : line;
+}
+
+// Carrier and phases into e, from what FindCarrier found (or the hints);
+// a sweep about middleS, the searched stretch's middle in seconds.
+void TakeCarrier(const TCarrierFind& carrier, double centre, double middleS, const THints& hints, TEstimate& e) {
+  if (carrier.Phases != 0) {
+    e.Params.CarrierHz = centre + carrier.OffsetHz;
+    e.Params.SweepHzPerS = carrier.SweepHzPerS;
+    e.Params.SweepCentreS = middleS;
+    e.CarrierConfidence = LineConfidence(carrier.Score);
+    e.Params.Phases = carrier.Phases;
+    e.PhasesConfidence =
+        e.CarrierConfidence *
+        (1.0 - kLowerLineDoubt * std::clamp((carrier.LowerScore - kLowerScoreFrom) / kLowerScoreSpan, 0.0, 1.0));
+  } else {
+    e.Params.CarrierHz = hints.CarrierHz.value_or(centre);
+    e.CarrierConfidence = hints.CarrierHz ? kGivenUnverified : 0.0;
+  }
+  if (hints.Phases) e.PhasesConfidence = 1.0;
+}
+
+// Steps 1 to 4: the estimate alone. Every stretch of baseband the searches
+// made is gone when this returns, before the demodulator's baseband is made.
+TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgressRange& progress) {
+  TEstimate e = FromHints(hints);
   progress.Start();
 
   const double fs = recording.SampleRate;
   const std::size_t n = recording.Size();
-  if (n > 0 && SpreadOf(recording) <= kSilenceRms) {
+  // Length first: a single sample has no spread either, but it is no silence.
+  if (n < kMinSamples) {
+    e.Seen = n == 0 ? "an empty recording"
+                    : Printf("a recording too short to analyse (%zu sample%s)", n, n == 1 ? "" : "s");
+    return e;
+  }
+  if (const auto constant = ConstantSeen(recording)) {
+    e.Seen = *constant;
+    return e;
+  }
+  if (SpreadOf(recording) <= kSilenceRms) {
     e.Seen = "silence";
     return e;
   }
-  if (n < kMinSamples) {
-    e.Seen = n == 0 ? "an empty recording" : Printf("a recording too short to analyse (%zu samples)", n);
-    return e;
-  }
 
-  // The band, from the input's spectrum.
-  const std::size_t size = SpectrumSize(static_cast<std::size_t>(fs / kBandBinHz), n, 3, 64);
-  const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
-                                                    : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
+  // 1. The band.
+  const TBand band = FindSignalBand(recording, hints);
   progress.At(kSpectrumDone);
-  const double nearRange = hints.CarrierHz ? 2.0 * CarrierPull(hints.SymbolRate.value_or(0.0)) +
-                                                 0.5 * hints.SymbolRate.value_or(0.0)
-                                           : 0.0;
-  const TBand band = FindBand(spectrum, hints.CarrierHz, nearRange, recording.Complex ? -fs : 2.5 * spectrum.BinHz);
   if (band.Kind == TBand::TKind::Nothing) {
     e.Seen = "noise only (no band stands above the noise floor)";
     return e;
   }
+  e.BandLowHz = band.LowHz;
+  e.BandHighHz = band.HighHz;
   if (band.Kind == TBand::TKind::Tone) {
     e.Seen = Printf("a pure tone at %.1f Hz, no modulation", *band.ToneHz);
     return e;
   }
 
-  // The band at baseband.
-  const double width = hints.SymbolRate.value_or(band.WidthHz);  // nominal symbol rate
-  double centre = band.CenterHz;
-  if (hints.CarrierHz && std::abs(band.CenterHz - *hints.CarrierHz) > CarrierPull(width) + 0.1 * width)
-    centre = *hints.CarrierHz;
-  double keep = std::clamp(kKeepMargin * std::max(centre - band.LowHz, band.HighHz - centre), 0.75 * width, 1.3 * width);
-  if (hints.SymbolRate) keep = kKeepMargin * (1.0 + hints.Rolloff.value_or(1.0)) / 2.0 * *hints.SymbolRate;
-  if (hints.Pulse == TPulse::Rect) keep = kRectKeepShare * width;
-  const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, centre, width, keep);
+  // The band at baseband, and where the signal is; the searches below look only there.
+  const TBasebandBand kept = BandToKeep(band, hints);
+  const double width = kept.Width, centre = kept.Centre;
+  const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, centre, width, kept.Keep);
   const TBasebandConverter converter(fs, recording.Complex, plan);
   TBasebandCache z(recording, converter);
   const double fb = z.Rate();
-
-  // Where the signal is; the searches below look only there.
   const double floorDensity = band.FloorDensity / (recording.Complex ? 1.0 : 2.0);  // one-sided real spectrum
-  const TActivity activity = StreamActivity(recording, centre, width, keep / kKeepMargin, floorDensity, z,
+  const TActivity activity = StreamActivity(recording, centre, width, kept.Keep / kKeepMargin, floorDensity, z,
                                             plan.Decimation, progress.Between(kSpectrumDone, kBasebandDone));
   const std::size_t active = activity.End > activity.First ? activity.End - activity.First : 0;
   if (active < kMinSamples) {
@@ -351,32 +477,9 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     return e;
   }
 
-  // Symbol rate: the line of the squared envelope, on the baseband filtered
-  // to about the band (the pulse is not known yet): many times stronger
-  // there than in the raw baseband's envelope.
-  TSpectralLineSearch rateSearch;
-  rateSearch.LowHz = hints.SymbolRate ? *hints.SymbolRate * (1.0 - kHintRateRange) : 0.6 * width;
-  rateSearch.HighHz = std::min(hints.SymbolRate ? *hints.SymbolRate * (1.0 + kHintRateRange) : 1.6 * width, 0.45 * fb);
-  rateSearch.FftSize = SpectrumSize(kLineFftSize, active, 4, 256);
-  rateSearch.MaxSegments = kLineSegments;
-  rateSearch.OverNeighbourhood = true;  // the envelope's continuum falls steeply from 0 Hz
-  const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
-  TSpectralLine rateLine;
-  {
-    TFilteredSeries banded(z, activity.First, active, bandFilter);
-    rateLine = FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }), active,
-                                fb, rateSearch, progress.Between(kBasebandDone, kRateDone));
-  }
-  if (!rateLine.Found() && !hints.SymbolRate) {
-    // A Doppler sweep widens the band beyond the rate's: look below it too.
-    TSpectralLineSearch lower = rateSearch;
-    lower.LowHz = kSweptBandRate * width;
-    lower.HighHz = rateSearch.LowHz;
-    TFilteredSeries banded(z, activity.First, active, bandFilter);
-    const TSpectralLine line = FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }),
-                                                active, fb, lower, progress.Between(kBasebandDone, kRateDone));
-    if (line.Found()) rateLine = line;
-  }
+  // 2. The symbol rate.
+  const TSpectralLine rateLine =
+      FindRateLine(z, activity, active, width, hints, progress.Between(kBasebandDone, kRateDone));
   double symbolRate = width;
   if (rateLine.Found()) {
     symbolRate = rateLine.FrequencyHz;
@@ -394,10 +497,10 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     return e;
   }
 
-  // Pulse and roll-off, from the active part's spectrum (the carrier taken
-  // at the band's centre for now).
-  const std::size_t pulseSize =
-      SpectrumSize(static_cast<std::size_t>(kPulseBinsPerSymbolRate * fb / symbolRate), active, 4, 64);
+  // 3. Pulse and roll-off, from the active part's spectrum (the carrier
+  // taken at the band's centre for now).
+  const std::size_t pulseSize = SpectrumSize(static_cast<std::size_t>(kPulseBinsPerSymbolRate * fb / symbolRate),
+                                             active, kPulseMinSegments, kPulseMinFft);
   const TPowerSpectrum zSpectrum = ComplexPowerSpectrum(z.SourceFrom(activity.First), active, fb, pulseSize, kPulseSegments);
   const TFilterGains gains = FilterGains(zSpectrum, converter.LowPass(), fs, fb);
   const TPulseFit shape = FitPulse(zSpectrum, gains, 0.0, symbolRate, hints.Pulse, hints.Rolloff);
@@ -406,7 +509,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
   e.PulseConfidence = shape.Confidence;
   progress.At(kPulseDone);
 
-  // Carrier and phases, on the baseband filtered with that pulse.
+  // 4. Carrier and phases, on the baseband filtered with that pulse.
   double low = -kFreeCarrierShare * symbolRate, high = kFreeCarrierShare * symbolRate;
   if (hints.CarrierHz) {
     low = *hints.CarrierHz - CarrierPull(symbolRate) - centre;
@@ -422,19 +525,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     e.Seen = Printf("no PSK line (a band at %.1f Hz, about %.0f Hz wide)", band.CenterHz, band.WidthHz);
     return e;
   }
-  if (carrier.Phases != 0) {
-    e.Params.CarrierHz = centre + carrier.OffsetHz;
-    e.Params.SweepHzPerS = carrier.SweepHzPerS;
-    e.Params.SweepCentreS = (static_cast<double>(activity.First) + static_cast<double>(active) / 2.0) / fb;
-    e.CarrierConfidence = LineConfidence(carrier.Score);
-    e.Params.Phases = carrier.Phases;
-    // A hint of a line one power down makes the count less sure.
-    e.PhasesConfidence = e.CarrierConfidence * (1.0 - 0.5 * std::clamp((carrier.LowerScore - 3.0) / 3.5, 0.0, 1.0));
-  } else {
-    e.Params.CarrierHz = hints.CarrierHz.value_or(centre);
-    e.CarrierConfidence = hints.CarrierHz ? kGivenUnverified : 0.0;
-  }
-  if (hints.Phases) e.PhasesConfidence = 1.0;
+  TakeCarrier(carrier, centre, (static_cast<double>(activity.First) + static_cast<double>(active) / 2.0) / fb, hints, e);
   progress.At(kCarrierDone);
 
   // Es/N0 from the same spectrum with the signal at its carrier; the
@@ -443,7 +534,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
                                  e.Params.Pulse == TPulse::Rect ? std::optional<double>() : e.Params.Rolloff);
   const double presence = activity.ActiveSeconds * fb / static_cast<double>(active);
   if (fit.FloorDensity > 0.0 && fit.SignalDensity > 0.0)
-    e.EsN0dB = 10.0 * std::log10(fit.SignalDensity / fit.FloorDensity / std::clamp(presence, 1e-6, 1.0));
+    e.EsN0dB = 10.0 * std::log10(fit.SignalDensity / fit.FloorDensity / std::clamp(presence, kMinPresence, 1.0));
 
   e.Found = true;
   e.Confidence = std::min({e.CarrierConfidence, e.RateConfidence, e.PhasesConfidence, e.PulseConfidence});
@@ -472,6 +563,7 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
     // the box's edges fall between samples, which costs less there.
     const double fs = recording.SampleRate, rs = e.Params.SymbolRate;
     const bool rect = e.Params.Pulse == TPulse::Rect;
+    // A swept carrier moves by up to this much over the recording either way.
     const double reach = std::abs(e.Params.SweepHzPerS) * static_cast<double>(recording.Size()) / fs / 2.0;
     const double keep = (rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs) + reach;
     const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, rs, keep,

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <numbers>
 #include <vector>
 
+#include "base/Pi.h"
 #include "coherent/common/FftPlan.h"
 
 namespace coherent {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kFirstSegmentSeconds = 0.25;  // the coarse stage's segments at most
 constexpr double kSpanMargin = 1.5;            // the decimated rate over the span the line covers
 constexpr double kClearGain = 1.2;             // a sweep must lift the line this much over none
@@ -34,7 +33,7 @@ double LineGain(const TDecimated& x, double sweep, std::size_t segment, double h
     for (std::size_t i = 0; i < segment; ++i) {
       const double t = x.Time[start + i];
       const double w = 0.5 - 0.5 * std::cos(kTwoPi * static_cast<double>(i) / static_cast<double>(segment));
-      plan.ComplexIn()[i] = std::complex<float>(x.D[start + i] * std::polar(w, -std::numbers::pi * sweep * t * t));
+      plan.ComplexIn()[i] = std::complex<float>(x.D[start + i] * std::polar(w, -0.5 * kTwoPi * sweep * t * t));
     }
     plan.Execute();
     for (std::size_t k = 0; k < segment; ++k) sum[k] += std::norm(plan.Out()[k]);

@@ -413,6 +413,40 @@ TEST_F(LoaderTest, TheFileStartIsWhatTheLoaderSaw) {
   EXPECT_FALSE(start.Regular);
 }
 
+// A data chunk that declares more than the file holds: the samples there
+// are read, and the file start says how many were promised, from a file as
+// from a pipe; the placeholders of recorders writing to a pipe promise none.
+TEST_F(LoaderTest, ACutFileSaysWhatItsHeaderPromised) {
+  const std::vector<std::int16_t> samples = {1, 2, 3, 4, 5, 6};
+  struct TCase {
+    const char* Name;
+    TBytes Bytes;
+    std::int64_t Promised;
+  } cases[] = {
+      {"whole", Wav({.DataSize = 12}, samples), 0},
+      {"cut", Wav({.DataSize = 40}, samples), 20},
+      {"cut inside a sample", Truncated(Wav({.DataSize = 12}, samples), 44 + 7), 6},
+      {"placeholder 0xFFFFFFFF", Wav({.DataSize = 0xFFFFFFFF}, samples), 0},
+      {"placeholder 0", Wav({.DataSize = 0}, samples), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecording fromFile, fromPipe;
+    TFileStart fileStart, pipeStart;
+    ASSERT_EQ(LoadRecording(Write("cut.wav", c.Bytes), fromFile, TStreams::Refuse, &fileStart), TLoadOutcome::Accepted);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], c.Bytes.data(), c.Bytes.size()), static_cast<ssize_t>(c.Bytes.size()));
+    ::close(ends[1]);
+    ASSERT_EQ(ReadRecording(ends[0], fromPipe, &pipeStart), TLoadOutcome::Accepted);
+    ::close(ends[0]);
+    EXPECT_EQ(fileStart.Promised, c.Promised);
+    EXPECT_EQ(pipeStart.Promised, c.Promised);
+    EXPECT_EQ(Values(fromPipe.Samples), Values(fromFile.Samples));
+    EXPECT_EQ(fromFile.SampleCount, static_cast<std::int32_t>((c.Bytes.size() - 44) / 2));
+  }
+}
+
 // The file under test is truncated to ShrinkTo by the loader's first read at
 // or after ShrinkAt: a seam between the size being taken and the reads.
 std::string ShrinkPath;

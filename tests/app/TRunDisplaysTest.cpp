@@ -125,4 +125,45 @@ TEST_F(DisplaysTest, BlockDisplayShowsTheBlockSpectrumMarkerAndProgress) {
   EXPECT_GT(CountColour(ImSpec, clYellow), 0);  // the curve
 }
 
+// I/Q: the spectrum runs from -fs/2 to +fs/2, so a tone above the centre
+// and its mirror below it show on opposite sides of the middle, with the
+// marker at the signed carrier.
+TEST_F(DisplaysTest, IqBlockDisplayTellsNegativeFrequenciesFromPositive) {
+  struct TCase {
+    double Freq;   // Hz, of the tone and the marker
+    int Bin;       // its peak, counted from -fs/2
+    int MarkerX;   // the marker's column
+  } cases[] = {
+      {6000.0, 512 + 128, 250},
+      {-6000.0, 512 - 128, 150},
+      {0.0, 512, 200},
+      {-18000.0, 512 - 384, 50},
+  };
+  constexpr double kRate = 48000.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Freq);
+    std::vector<TComplex> block(1024);
+    for (int i = 0; i < 1024; ++i) {
+      const double phase = 2.0 * M_PI * c.Freq * i / kRate;
+      block[i] = TComplex{0.5 * std::cos(phase), 0.5 * std::sin(phase)};
+    }
+    Displays->IqBlockDisplay(block, c.Freq, kRate);
+    const std::vector<double>& spectrum = Displays->IqSpectrum();
+    int peak = 0;
+    for (int j = 1; j < 1024; ++j)
+      if (spectrum[j] > spectrum[peak]) peak = j;
+    EXPECT_EQ(peak, c.Bin);
+    // The whole amplitude in one bin, times Hamming's coherent gain.
+    EXPECT_NEAR(spectrum[peak], 0.5 * 0.54, 0.5 * 0.01);
+    EXPECT_EQ(IqMarkerX(c.Freq, kRate, 400), c.MarkerX);
+    for (int y = 0; y < 200; ++y) ASSERT_EQ(ImSpec.Pixel(c.MarkerX, y), clRed) << y;
+    EXPECT_EQ(ImVec.BrushColor, clYellow);
+  }
+  // The edges: -fs/2 at the left column, +fs/2 just past the right one.
+  EXPECT_EQ(IqMarkerX(-24000.0, kRate, 400), 0);
+  EXPECT_EQ(IqMarkerX(24000.0, kRate, 400), 400);
+  // The classic spectrum is left as it was.
+  for (double v : Displays->Spectrum()) ASSERT_EQ(v, 0.0);
+}
+
 }  // namespace

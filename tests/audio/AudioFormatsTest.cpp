@@ -44,6 +44,9 @@ const TFormatCase kFormats[] = {
     {"take.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, 0.0f, "FLAC, mono, 48000 Hz, 16-bit"},
     {"take24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 44100, 2, 0.0f, "FLAC, stereo, 44100 Hz, 24-bit"},
     {"take.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 16000, 1, 0.0f, "AIFF, mono, 16000 Hz, 16-bit"},
+    {"take.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 8000, 2, 0.0f, "W64, stereo, 8000 Hz, 16-bit"},
+    {"take.au", SF_FORMAT_AU | SF_FORMAT_PCM_24, 32000, 1, 0.0f, "AU, mono, 32000 Hz, 24-bit"},
+    {"take.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 48000, 1, 0.0f, "CAF, mono, 48000 Hz, 16-bit"},
     {"take.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1, -1.0f, "Ogg, mono, 44100 Hz, Vorbis"},
     {"take.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1, -1.0f, "Ogg, mono, 48000 Hz, Opus"},
     {"take.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, -1.0f, "MP3, mono, 44100 Hz, Layer III"},
@@ -84,6 +87,23 @@ TEST_P(FormatTest, ReadsBackTheSamplesWritten) {
   float worst = 0.0f;
   for (std::size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
   EXPECT_LE(worst, c.MaxError);
+}
+
+// Through a pipe every format reads as from its file: the same samples and
+// the same description, whether the decoder reads front to back or seeks.
+TEST_P(FormatTest, ReadsFromAPipeAsFromItsFile) {
+  const TFormatCase& c = GetParam();
+  if (!SndfileReads(c.Format)) GTEST_SKIP() << "this libsndfile does not read " << c.Name;
+  const std::vector<float> signal = TestSignal(kLength);
+  const std::vector<float> reversed(signal.rbegin(), signal.rend());
+  const std::string path =
+      WriteSound(c.Name, c.Format, c.Rate, c.Channels, c.Channels == 1 ? signal : Interleave({signal, reversed}));
+  TAudioReader file(path, {});
+  TPipeFeed feed(FileBytes(path));
+  TAudioReader pipe(feed.ReadFd(), path, {});
+  EXPECT_EQ(pipe.Info().Describe(), file.Info().Describe());
+  EXPECT_EQ(ReadReal(pipe), ReadReal(file));
+  EXPECT_EQ(pipe.ShortfallNote(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, FormatTest, ::testing::ValuesIn(kFormats), [](const auto& info) {

@@ -1,5 +1,6 @@
 #include "AudioTestFiles.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -91,4 +92,28 @@ std::string AudioFilesTest::WriteBytes(const std::string& name, const TBytes& by
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
+}
+
+TPipeFeed::TPipeFeed(TBytes bytes) : Bytes_(std::move(bytes)) {
+  ::signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the test
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return;
+  }
+  Read_ = fds[0];
+  Write_ = fds[1];
+  Writer_ = std::thread([this] {
+    for (std::size_t done = 0; done < Bytes_.size();) {
+      const ssize_t n = ::write(Write_, Bytes_.data() + done, Bytes_.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(Write_);
+  });
+}
+
+TPipeFeed::~TPipeFeed() {
+  if (Read_ >= 0) ::close(Read_);  // first: a writer blocked on a full pipe then gives up
+  if (Writer_.joinable()) Writer_.join();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/TAudioReader.h"
@@ -28,6 +29,23 @@ std::vector<std::complex<float>> ReadComplex(TAudioReader& reader);
 // The bytes of a whole file.
 using TBytes = std::vector<unsigned char>;
 TBytes FileBytes(const std::string& path);
+
+// A pipe whose write end a thread of its own fills with bytes, then closes:
+// ReadFd() is what a reader of standard input would get. A reader that
+// stops early is fine (the writer sees a closed pipe, not a signal).
+class TPipeFeed {
+ public:
+  explicit TPipeFeed(TBytes bytes);
+  ~TPipeFeed();
+  TPipeFeed(const TPipeFeed&) = delete;
+  TPipeFeed& operator=(const TPipeFeed&) = delete;
+  int ReadFd() const noexcept { return Read_; }
+
+ private:
+  TBytes Bytes_;
+  int Read_ = -1, Write_ = -1;
+  std::thread Writer_;
+};
 
 class AudioFilesTest : public ::testing::Test {
  protected:

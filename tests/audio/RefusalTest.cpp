@@ -1,5 +1,6 @@
 // Every refusal names the file and says why in plain words, and nothing
-// unreadable gets through as a shorter or different recording.
+// unreadable gets through as a different recording (a cut one is read up to
+// its end: TruncationTest).
 
 #include <gtest/gtest.h>
 
@@ -82,16 +83,10 @@ TEST_F(RefusalTest, NamesTheFileAndTheReason) {
        "sample rate 384000 Hz is outside the 4000 Hz to 192000 Hz the receivers take"},
       {[&] { return Sound("mono.wav", kWav16, 8000, 1); }, Options(0, false, 48000.0), false,
        "--sample-rate 48000 Hz disagrees with the 8000 Hz the file states"},
-      {[&] { return Cut(Sound("long.wav", kWav16, 8000, 1), 44 + 1500); }, Options(0, false), false,
-       "truncated (the header promises 4000 bytes of samples, the file holds 1500)"},
-      {[&] { return Cut(Sound("long.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 8000, 1), 1500); }, Options(0, false),
-       false, "truncated (...)"},
       {[&] { return Cut(Sound("long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8000, 1), 1500); }, Options(0, false),
        false, "damaged (...)"},
       {[&] { return Text("radio.cf32", std::string(16, '\0')); }, Options(0, false), false,
        "raw I/Q needs --sample-rate"},
-      {[&] { return Text("radio.cs16", std::string(10, '\0')); }, Options(0, false, 8000.0), false,
-       "truncated (10 bytes end in the middle of a ci16_le sample)"},
       {[&] { return Text("radio.cu8", std::string(10, '\0')); }, Options(1, false, 8000.0), false,
        "--channel does not apply to I/Q data"},
       {[&] { return Text("radio.cu8", std::string(10, '\0')); }, Options(0, false, 8000.0), true,

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KorvaneVersion.h"
-#include "cli/demod/DemodOptions.h"
+#include "cli/demod/DemodCommand.h"
 
 namespace {
 
@@ -23,65 +23,96 @@ TDemodCommand Parse(std::vector<std::string> args) {
 TEST(DemodOptions, RefusesAnyValueOutsideWhatTheOptionTakes) {
   struct Case {
     std::vector<std::string> Args;
-    std::string Message;  // the whole first line of stderr
+    std::string Message;  // the first line of stderr; a second says where to look
   };
-  const std::string mod = "korvane-demod: --mod takes the number of phases, exactly 2, 4 or 8; got ";
-  const std::string jobs = "korvane-demod: -j/--jobs takes a whole number of files, 1 or more; got ";
-  const std::string skip = "korvane-demod: --skip takes a whole number of symbols, 0 or more; got ";
+  const std::string p = "korvane-demod: ";
+  const std::string mod = ": not allowed; give 2, 4 or 8";
+  const std::string jobs = ": not allowed; give a whole number of files, 1 or more";
+  const std::string skip = ": not allowed; give a whole number of symbols, 0 or more";
+  const std::string rate = ": not allowed; give a rate from 4000 Hz to 192000 Hz";
   const std::string needs = " needs the coherent receiver (--receiver coherent or --auto)";
   const Case cases[] = {
-      {{"--mod", "", "a.wav"}, mod + "''"},
-      {{"--mod", " 4", "a.wav"}, mod + "' 4'"},
-      {{"--mod", "4 ", "a.wav"}, mod + "'4 '"},
-      {{"--mod", "0x4", "a.wav"}, mod + "'0x4'"},
-      {{"--mod", "04", "a.wav"}, mod + "'04'"},
-      {{"--mod", "+4", "a.wav"}, mod + "'+4'"},
-      {{"--mod", "3", "a.wav"}, mod + "'3'"},
-      {{"-j", "0", "a.wav"}, jobs + "'0'"},
-      {{"--jobs", "-2", "a.wav"}, jobs + "'-2'"},
-      {{"-j", "1.5", "a.wav"}, jobs + "'1.5'"},
-      {{"-j", "", "a.wav"}, jobs + "''"},
-      {{"-j", "99999999999999999999", "a.wav"}, jobs + "'99999999999999999999'"},
-      {{"--skip", "-1", "a.wav"}, skip + "'-1'"},
-      {{"--skip", "5e1", "a.wav"}, skip + "'5e1'"},
-      {{"--symbols", "", "a.wav"}, "korvane-demod: --symbols takes a file name; got an empty one"},
-      {{"--reference", "", "a.wav"}, "korvane-demod: --reference takes a file name; got an empty one"},
-      {{"--symbols", "s.csv", "a.wav", "b.wav"}, "korvane-demod: --symbols takes a single input file; got 2"},
+      // One voice with korvane-gen: "OPTION VALUE: not allowed; give ALLOWED", a value that would
+      // not show where it starts and ends in quotes.
+      {{"--mod", "", "a.wav"}, p + "--mod \"\"" + mod},
+      {{"--mod", " 4", "a.wav"}, p + "--mod \" 4\"" + mod},
+      {{"--mod", "4 ", "a.wav"}, p + "--mod \"4 \"" + mod},
+      {{"--mod", "0x4", "a.wav"}, p + "--mod 0x4" + mod},
+      {{"--mod", "04", "a.wav"}, p + "--mod 04" + mod},
+      {{"--mod", "+4", "a.wav"}, p + "--mod +4" + mod},
+      {{"--mod", "3", "a.wav"}, p + "--mod 3" + mod},
+      {{"--mod", "4\n", "a.wav"}, p + "--mod \"4\\n\"" + mod},
+      {{"-j", "0", "a.wav"}, p + "--jobs 0" + jobs},
+      {{"--jobs", "-2", "a.wav"}, p + "--jobs -2" + jobs},
+      {{"-j", "1.5", "a.wav"}, p + "--jobs 1.5" + jobs},
+      {{"-j", "", "a.wav"}, p + "--jobs \"\"" + jobs},
+      {{"-j", "99999999999999999999", "a.wav"}, p + "--jobs 99999999999999999999" + jobs},
+      {{"--skip", "-1", "a.wav"}, p + "--skip -1" + skip},
+      {{"--skip", "-0", "a.wav"}, p + "--skip -0" + skip},
+      {{"--skip", "5e1", "a.wav"}, p + "--skip 5e1" + skip},
+      // The classic receiver's numbers are checked as its run reads them (the window's field form).
+      {{"--freq", "x", "a.wav"},
+       p + "--freq x: not allowed; give the carrier frequency in Hz, a number with a point (1800, 1800.5, 1.8e3)"},
+      {{"--rate", "1e999", "a.wav"}, p + "--rate 1e999: not allowed; give the symbol rate in baud, a number with a point (200, 187.5)"},
+      {{"--band", "4OO", "a.wav"}, p + "--band 4OO: not allowed; give the receive filter bandwidth in Hz, a number with a point (400)"},
+      {{"--symbols", "", "a.wav"}, p + "--symbols \"\": not allowed; give a file name, or - for standard output"},
+      {{"--reference", "", "a.wav"}, p + "--reference \"\": not allowed; give a file name, or - for standard input"},
+      {{"--symbols", "s.csv", "a.wav", "b.wav"}, p + "--symbols takes a single input file; got 2"},
+      {{"--symbols", "-", "--json", "a.wav"}, p + "the symbols and the JSON summary cannot both go to standard output"},
       {{"--reference", "r1", "--reference", "r2", "a.wav", "b.wav", "c.wav"},
-       "korvane-demod: --reference: give one for all files or one per file; got 2 for 3 files"},
-      {{}, "korvane-demod: no recording given: name one or more WAV files, or - for standard input"},
-      {{"--bogus", "a.wav"}, "korvane-demod: The following argument was not expected: --bogus"},
+       p + "--reference: give one for all files or one per file; got 2 for 3 files"},
+      {{}, p + "no recording given: name one or more WAV files, or - for standard input"},
+      {{"--bogus", "a.wav"}, p + "The following argument was not expected: --bogus"},
+      // Standard input feeds one reader only.
+      {{"-", "-"}, p + "- (standard input) can be read only once; it is given as a recording and a recording"},
+      {{"--reference", "-", "-"}, p + "- (standard input) can be read only once; it is given as a recording and --reference"},
+      {{"--reference", "-", "--reference", "-", "a.wav", "b.wav"},
+       p + "- (standard input) can be read only once; it is given as --reference and --reference"},
+      // The reader's options: values checked here, not when a file is read (exit 1, not 2).
+      {{"--auto", "--sample-rate", "1e300", "a.cf32"}, p + "--sample-rate 1e300" + rate},
+      {{"--auto", "--sample-rate", "0", "a.cf32"}, p + "--sample-rate 0" + rate},
+      {{"--resample", "--sample-rate", "fast", "a.wav"}, p + "--sample-rate fast" + rate},
+      {{"--auto", "--iq", "--channel", "1", "a.wav"}, p + "--channel does not go with --iq: I and Q are channels 1 and 2"},
+      {{"--resample", "--channel", "0", "a.wav"}, p + "--channel 0: not allowed; give a channel number, 1 or more"},
+      {{"--channel", "1", "a.wav"}, p + "--channel chooses the channel --resample reads; give --resample too"},
+      {{"--format", "flac", "a.wav"}, p + "--format names the recording --resample reads; give --resample too"},
+      {{"--auto", "--format", "cf33", "-"},
+       p + "--format cf33: not allowed; give cf32, cs16, cu8 or cs8 (raw I/Q), a SigMF datatype (ci16_le, rf32_le, "
+           "...), or wav, rf64, flac, ogg, aiff or mp3"},
+      {{"--resample", "--format", "cu8", "-"},
+       p + "--format cu8 is I/Q, which needs the coherent receiver (--receiver coherent or --auto)"},
+      {{"--auto", "--format", "cs16", "--channel", "1", "-"}, p + "--channel does not go with --format cs16: I/Q data has one channel"},
+      {{"--auto", "--format", "cs8", "--iq", "-"}, p + "--iq reads a two-channel file as I/Q; --format cs8 is I/Q already"},
       // The two receivers' options do not mix; the coherent receiver's values are a value or auto.
       {{"--receiver", "coherent", "--band", "400", "a.wav"},
-       "korvane-demod: --band belongs to the classic receiver; the coherent receiver finds the band itself"},
+       p + "--band belongs to the classic receiver; the coherent receiver finds the band itself"},
       {{"--auto", "--afc", "a.wav"},
-       "korvane-demod: --afc belongs to the classic receiver; the coherent receiver follows the carrier itself"},
-      {{"--pulse", "rrc", "a.wav"}, "korvane-demod: --pulse" + needs},
-      {{"--rolloff", "0.5", "a.wav"}, "korvane-demod: --rolloff" + needs},
-      {{"--differential", "a.wav"}, "korvane-demod: --differential" + needs},
-      {{"--mod", "auto", "a.wav"}, "korvane-demod: --mod auto" + needs},
-      {{"--freq", "auto", "a.wav"}, "korvane-demod: --freq auto" + needs},
+       p + "--afc belongs to the classic receiver; the coherent receiver follows the carrier itself"},
+      {{"--pulse", "rrc", "a.wav"}, p + "--pulse" + needs},
+      {{"--rolloff", "0.5", "a.wav"}, p + "--rolloff" + needs},
+      {{"--differential", "a.wav"}, p + "--differential" + needs},
+      {{"--mod", "auto", "a.wav"}, p + "--mod auto" + needs},
+      {{"--freq", "auto", "a.wav"}, p + "--freq auto" + needs},
       {{"--auto", "--receiver", "classic", "a.wav"},
-       "korvane-demod: --auto is the coherent receiver's; it cannot go with --receiver classic"},
-      {{"--receiver", "fast", "a.wav"}, "korvane-demod: --receiver takes classic or coherent; got 'fast'"},
-      {{"--auto", "--mod", "3", "a.wav"},
-       "korvane-demod: --mod takes the number of phases, exactly 2, 4 or 8, or auto; got '3'"},
-      {{"--auto", "--pulse", "sinc", "a.wav"}, "korvane-demod: --pulse takes rect, rrc or auto; got 'sinc'"},
+       p + "--auto is the coherent receiver's; it cannot go with --receiver classic"},
+      {{"--receiver", "fast", "a.wav"}, p + "--receiver fast: not allowed; give classic or coherent"},
+      {{"--auto", "--mod", "3", "a.wav"}, p + "--mod 3: not allowed; give 2, 4 or 8, or auto"},
+      {{"--auto", "--pulse", "sinc", "a.wav"}, p + "--pulse sinc: not allowed; give rect, rrc or auto"},
       {{"--auto", "--freq", "1,8e3", "a.wav"},
-       "korvane-demod: --freq takes the carrier frequency in Hz, a number with a point, or auto; got '1,8e3'"},
+       p + "--freq 1,8e3: not allowed; give the carrier frequency in Hz, a number with a point, or auto"},
       {{"--auto", "--rate", "-200", "a.wav"},
-       "korvane-demod: --rate takes the symbol rate in baud, a number with a point, or auto; got '-200'"},
+       p + "--rate -200: not allowed; give the symbol rate in baud, a number with a point, or auto"},
       {{"--auto", "--rolloff", "1.5", "a.wav"},
-       "korvane-demod: --rolloff takes the roll-off, above 0 and at most 1; got '1.5'"},
+       p + "--rolloff 1.5: not allowed; give the roll-off, above 0 and at most 1, or auto"},
       {{"--auto", "--pulse", "rect", "--rolloff", "0.5", "a.wav"},
-       "korvane-demod: --rolloff belongs to the root-raised-cosine pulse, not --pulse rect"},
+       p + "--rolloff belongs to the root-raised-cosine pulse, not --pulse rect"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
     const TDemodCommand command = Parse(c.Args);
     EXPECT_FALSE(command.Options.has_value());
     EXPECT_EQ(command.Status, ExitBadValue);
-    EXPECT_EQ(command.Err.substr(0, command.Err.find('\n')), c.Message);
+    EXPECT_EQ(command.Err, c.Message + "\nRun 'korvane-demod --help' to see what each option takes.\n");
     EXPECT_EQ(command.Out, "");
   }
 }
@@ -165,6 +196,37 @@ TEST(DemodOptions, ReadsTheCoherentReceiversHints) {
   const TDemodCommand classic = Parse({"--receiver", "classic", "--afc", "--band", "300", "a.wav"});
   ASSERT_TRUE(classic.Options.has_value());
   EXPECT_EQ(classic.Options->Settings.Receiver, TReceiver::Classic);
+}
+
+// What the recording reader is told, and where the digits go.
+TEST(DemodOptions, ReadsTheReadersOptionsAndWhereOutputGoes) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string RawType, Container;
+    int Channel;
+    std::optional<double> SampleRate;
+    bool Digits;
+  };
+  const Case cases[] = {
+      {{"--auto", "--format", "cu8", "--sample-rate", "48000", "-"}, "cu8", "", 0, 48000.0, true},
+      {{"--auto", "--format", "ci16_le", "--sample-rate", "4000", "-"}, "ci16_le", "", 0, 4000.0, true},
+      {{"--resample", "--format", "rf32_le", "--sample-rate", "192000", "-"}, "rf32_le", "", 0, 192000.0, true},
+      {{"--resample", "--format", "flac", "--channel", "2", "-"}, "", "flac", 2, {}, true},
+      {{"--auto", "--format", "wav", "x.cf32"}, "", "wav", 0, {}, true},
+      {{"--symbols", "-", "a.wav"}, "", "", 0, {}, false},
+      {{"--symbols", "./-", "a.wav"}, "", "", 0, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TDemodCommand command = Parse(c.Args);
+    ASSERT_TRUE(command.Options.has_value()) << command.Err;
+    const TReadOptions& read = command.Options->Settings.Read;
+    EXPECT_EQ(read.RawType, c.RawType);
+    EXPECT_EQ(read.Container, c.Container);
+    EXPECT_EQ(read.Channel, c.Channel);
+    EXPECT_EQ(read.SampleRate, c.SampleRate);
+    EXPECT_EQ(command.Options->Digits, c.Digits);
+  }
 }
 
 }  // namespace

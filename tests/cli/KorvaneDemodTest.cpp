@@ -7,7 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -141,10 +145,10 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
   const std::string iq = Path("iq.cf32");
   std::ofstream(iq, std::ios::binary) << std::string(64, '\0');
   const Case cases[] = {
-      {{"--freq", "1,5", a}, 1, p + a + ": '1,5' is not a valid floating point value (--freq takes"},
-      {{"--band", "", a}, 1, p + a + ": '' is not a valid floating point value (--band takes"},
+      {{"--freq", "1,5", a}, 1, p + "--freq 1,5: not allowed; give the carrier frequency in Hz, a number with a point"},
+      {{"--band", "", a}, 1, p + "--band \"\": not allowed; give the receive filter bandwidth in Hz"},
       {{"--band", "0", a}, 1, p + a + ": Invalid floating point operation\n"},
-      {{"--mod", "3", a}, 1, p + "--mod takes the number of phases, exactly 2, 4 or 8; got '3'\n"},
+      {{"--mod", "3", a}, 1, p + "--mod 3: not allowed; give 2, 4 or 8\n"},
       {{stereo}, 2,
        p + stereo + ": " + refused + " (this file: stereo, 8000 Hz, 16-bit)\n" + p + stereo +
            ": --resample reads it as WAV, stereo, 8000 Hz, 16-bit.\n"},
@@ -157,7 +161,7 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{dir}, 2, p + dir + ": I/O error 21 (Is a directory)\n"},
       {{loop}, 2, p + loop + ": I/O error 40 (Too many levels of symbolic links)\n"},
       {{a, missing}, 2, p + missing + ": File not found\n"},  // the worst status of several files
-      {{"--freq", "x", a, missing}, 2, p + a + ": 'x' is not a valid floating point value"},
+      {{"--freq", "x", a, missing}, 1, p + "--freq x: not allowed; give the carrier frequency in Hz"},
       {{"--symbols", Path("s.csv"), a, a}, 1, p + "--symbols takes a single input file"},
       {{"--reference", "/dev/zero", a}, 2, p + "/dev/zero: 0x00 at offset 0: transmitted digits are 0..1"},
       {{"--reference", dir, a}, 2, p + dir + ": Is a directory\n"},
@@ -168,8 +172,8 @@ TEST_F(KorvaneDemod, ExitStatusAndMessagePerFault) {
       {{"--resample", Path("a.txt")}, 2, p + Path("a.txt") + ": unsupported format (Format not recognised)\n"},
       {{"--resample", missing}, 2, p + missing + ": not found\n"},
       {{"--channel", "1", a}, 1, p + "--channel chooses the channel --resample reads; give --resample too\n"},
-      {{"--resample", "--channel", "0", a}, 1, p + "--channel takes a channel number, 1 or more; got '0'\n"},
-      {{"--resample", "--sample-rate", "fast", a}, 1, p + "--sample-rate takes a rate in Hz, a number above 0"},
+      {{"--resample", "--channel", "0", a}, 1, p + "--channel 0: not allowed; give a channel number, 1 or more\n"},
+      {{"--resample", "--sample-rate", "fast", a}, 1, p + "--sample-rate fast: not allowed; give a rate from 4000 Hz"},
       {{"--iq", "--resample", stereo}, 1, p + "--iq reads I/Q recordings, which need the coherent receiver"},
   };
   for (const Case& c : cases) {
@@ -232,6 +236,120 @@ TEST_F(KorvaneDemod, SymbolLogHasOneRowPerDigit) {
       EXPECT_FALSE(fs::exists(Path("s.csv")));
     for (const auto& entry : fs::directory_iterator(Dir))  // nor a temporary file
       EXPECT_EQ(entry.path().filename().string().find(".s.csv"), std::string::npos);
+  }
+}
+
+// The symbol log goes where its name leads: - is standard output (the CSV
+// alone, its digit column the digits), /dev/stdout the descriptor itself (the
+// CSV, then the digit line as always), a link its target.
+TEST_F(KorvaneDemod, SymbolLogGoesWhereItsNameLeads) {
+  const std::string a = Path("a.wav");
+  ASSERT_EQ(Run(KORVANE_DEMOD_PATH, {"--symbols", Path("s.csv"), a}).Status, 0);
+  const std::string csv = ReadAll(Path("s.csv")), digits = EngineDigits(a, false) + "\n";
+  fs::remove(Path("target.csv"));
+  fs::remove(Path("link.csv"));
+  fs::create_symlink("target.csv", Path("link.csv"));
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Out;
+  };
+  const Case cases[] = {
+      {{"--symbols", "-", a}, csv},
+      {{"--symbols", "/dev/stdout", a}, csv + digits},
+      {{"--symbols", Path("link.csv"), a}, digits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(r.Out == c.Out) << r.Out.substr(0, 200);
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
+  EXPECT_TRUE(ReadAll(Path("target.csv")) == csv);
+}
+
+// --format names what the input is, so raw I/Q can come from standard input
+// and a file is read as what the user says it is, whatever its name.
+TEST_F(KorvaneDemod, FormatNamesTheInputsType) {
+  const std::string demod = Quote(KORVANE_DEMOD_PATH), cf32 = Path("sdr.cf32"), cs8 = Path("sdr.cs8");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--mod", "4", "--iq", "--pulse", "rrc", "--freq", "2500", "--rate", "2400",
+                                   "--sample-rate", "48000", "--seconds", "2", "--esn0", "30", "--seed", "5", "-o",
+                                   cf32, "--digits", Path("sdr.txt")})
+                .Status,
+            0);
+  {  // the same I/Q as signed 8-bit pairs, full scale 127
+    const std::string floats = ReadAll(cf32);
+    std::string bytes(floats.size() / 4, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      float v;
+      std::memcpy(&v, floats.data() + 4 * i, 4);
+      bytes[i] = static_cast<char>(static_cast<std::int8_t>(std::lround(std::clamp(v * 127.0f, -127.0f, 127.0f))));
+    }
+    std::ofstream(cs8, std::ios::binary) << bytes;
+  }
+  fs::copy_file(Path("a.wav"), Path("wav.cf32"), fs::copy_options::overwrite_existing);
+  const std::string iqDigits = Run(KORVANE_DEMOD_PATH, {"--auto", "--sample-rate", "48000", cf32}).Out;
+  const std::string wavDigits = Run(KORVANE_DEMOD_PATH, {"--auto", Path("a.wav")}).Out;
+  ASSERT_GT(iqDigits.size(), 1000u);
+  struct Case {
+    std::string Command;
+    int Status;
+    std::string Out, Err;  // Err: within stderr
+  };
+  const Case cases[] = {
+      {demod + " --auto --format cf32 --sample-rate 48000 - <" + Quote(cf32), 0, iqDigits, ""},
+      {"cat " + Quote(cf32) + " | " + demod + " --auto --format cf32 --sample-rate 48000 -", 0, iqDigits, ""},
+      {demod + " --auto --format cs8 --sample-rate 48000 --reference " + Quote(Path("sdr.txt")) + " - <" + Quote(cs8), 0,
+       "", "SER 0 ("},
+      {demod + " --auto --format wav " + Quote(Path("wav.cf32")), 0, wavDigits, ""},
+      {demod + " --auto --format flac " + Quote(Path("a.wav")), 2, "",
+       "korvane-demod: " + Path("a.wav") + ": not flac as --format says: WAV, mono, 8000 Hz, 16-bit\n"},
+      // Without --format a pipe has no name to tell raw I/Q by.
+      {"cat " + Quote(cf32) + " | " + demod + " --auto --sample-rate 48000 -", 2, "", "unsupported format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const TProcessResult r = Shell(c.Command);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    if (!c.Out.empty()) {
+      EXPECT_TRUE(r.Out == c.Out);
+    }
+    EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+  }
+}
+
+// A damaged file is a file error (2) whichever receiver reads it; a name
+// that would split a message line is shown quoted, each message on one line.
+TEST_F(KorvaneDemod, BadFilesExitTwoAndEveryMessageIsOneLine) {
+  const std::string nan = Path("nan.wav"), newline = Path("two\nlines.wav");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--seconds", "1", "--format", "float", "-o", nan}).Status, 0);
+  {
+    std::string bytes = ReadAll(nan);
+    const float notANumber = std::nanf("");
+    std::memcpy(&bytes[bytes.find("data") + 8 + 4 * 100], &notANumber, 4);
+    std::ofstream(nan, std::ios::binary) << bytes;
+  }
+  const std::string p = "korvane-demod: ";
+  std::string quoted = Path("two\\nlines.wav");  // as shown: in quotes, the line end written \n
+  quoted.insert(quoted.begin(), '"');
+  quoted += '"';
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Err;  // the whole of stderr
+  };
+  const Case cases[] = {
+      {{"--auto", nan}, 2, p + nan + ": damaged (samples that are not numbers)\n"},
+      {{"--resample", nan}, 2, p + nan + ": damaged (samples that are not numbers)\n"},
+      {{newline}, 2, p + quoted + ": File not found\n"},
+      {{"--auto", newline}, 2, p + quoted + ": not found\n"},
+      {{"--reference", newline, Path("a.wav")}, 2, p + quoted + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, c.Args);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_EQ(r.Err, c.Err);
   }
 }
 
@@ -415,6 +533,33 @@ TEST_F(KorvaneDemod, CoherentReceiverPrintsInTheSameForm) {
   EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock,burst");
 }
 
+// --plot: four PNG pictures per file beside the usual output, which stays
+// the same to the byte; several files take their names into the prefix.
+TEST_F(KorvaneDemod, PlotWritesFourPicturesAndTheSameDigits) {
+  const std::string a = Path("a.wav"), b = Path("b.wav");
+  const char* kNames[] = {"constellation", "eye", "spectrum", "spectrogram"};
+  auto isPng = [](const std::string& path) { return ReadAll(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; };
+  for (const std::vector<std::string>& receiver : {std::vector<std::string>{"--mod", "2"}, std::vector<std::string>{"--auto"}}) {
+    SCOPED_TRACE(receiver[0]);
+    std::vector<std::string> args = receiver;
+    args.push_back("--json");
+    args.push_back(a);
+    const TProcessResult without = Run(KORVANE_DEMOD_PATH, args);
+    args.insert(args.begin(), {"--plot", Path("one")});
+    const TProcessResult with = Run(KORVANE_DEMOD_PATH, args);
+    ASSERT_EQ(with.Status, 0) << with.Err;
+    EXPECT_EQ(with.Out, without.Out);
+    for (const char* name : kNames) EXPECT_TRUE(isPng(Path(std::string("one-") + name + ".png"))) << name;
+  }
+  const TProcessResult two = Run(KORVANE_DEMOD_PATH, {"--plot", Path("two"), a, b});
+  ASSERT_EQ(two.Status, 0) << two.Err;
+  for (const char* file : {"a", "b"})
+    for (const char* name : kNames) EXPECT_TRUE(isPng(Path(std::string("two-") + file + "-" + name + ".png"))) << name;
+  const TProcessResult failed = Run(KORVANE_DEMOD_PATH, {"--plot", Path("none/x"), a});
+  EXPECT_EQ(failed.Status, 2);
+  EXPECT_NE(failed.Err.find(Path("none/x") + "-constellation.png"), std::string::npos) << failed.Err;
+}
+
 // No PSK signal: the file's message says what was seen, no digits, exit 1.
 TEST_F(KorvaneDemod, CoherentReceiverFindingNoSignalPrintsNoDigits) {
   std::mt19937_64 rng(5);
@@ -506,6 +651,33 @@ TEST_F(KorvaneDemod, ResampleReadsOtherRecordings) {
   EXPECT_EQ(r.Status, 0);
   EXPECT_NE(r.Err.find(": warning: "), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find(" samples clipped to the 16-bit range while converting to 8000 Hz\n"), std::string::npos) << r.Err;
+}
+
+// A cut recording: every receiver and every way in decodes what is there
+// and says, in the same words, how many samples are missing; the default
+// receiver's digits are those of the samples that are there.
+TEST_F(KorvaneDemod, ACutRecordingIsDecodedWithAWarning) {
+  std::string bytes = ReadAll(Path("a.wav"));  // 24000 samples
+  bytes.resize(44 + 2 * 14400 + 1);            // and a byte of the next
+  std::ofstream(Path("cut.wav"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const std::string cut = Quote(Path("cut.wav")), demod = Quote(KORVANE_DEMOD_PATH);
+  const std::string note = ": warning: truncated: 9600 of 24000 samples missing; the 14400 samples before are decoded\n";
+  const std::string digits = EngineDigits(Path("cut.wav"), false) + "\n";
+  ASSERT_GT(digits.size(), 300u);  // the samples there are decoded (1.8 s of 200 Bd)
+  for (const char* receiver : {"", "--resample", "--auto"}) {
+    for (const bool pipe : {false, true}) {
+      const std::string command =
+          pipe ? "cat " + cut + " | " + demod + " " + receiver + " -" : demod + " " + receiver + " " + cut;
+      SCOPED_TRACE(command);
+      const TProcessResult r = Shell(command);
+      EXPECT_EQ(r.Status, 0);
+      EXPECT_EQ(r.Err, std::string("korvane-demod: ") + (pipe ? "standard input" : Path("cut.wav")) + note);
+      if (std::string(receiver) != "--auto")
+        EXPECT_EQ(r.Out, digits);
+      else
+        EXPECT_GT(r.Out.size(), 300u);
+    }
+  }
 }
 
 TEST(KorvaneGen, RejectsBadOptionsAndWritesTheDigits) {

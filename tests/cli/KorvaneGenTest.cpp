@@ -230,7 +230,7 @@ TEST_F(KorvaneGenProgram, EveryFormatHoldsTheSignal) {
 TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
   struct Case {
     std::vector<std::string> Args;  // -o OUT.wav follows unless the case names its own
-    std::string Message;            // the whole of stderr, less "korvane-gen: " and the newline
+    std::string Message;            // the first line of stderr, less "korvane-gen: " and the newline
   };
   const Case cases[] = {
       {{"--samples", "-5"}, "--samples -5: not allowed; give a whole number from 0 to 281474976710656"},
@@ -263,6 +263,8 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
       {{"--esn0", "1e9"}, "--esn0 1e9: not allowed; give a number of decibels from -50 to 150"},
       {{"--format", "mp3"}, "--format mp3: not allowed; give wav16, wav24, wav32, float, flac or cf32"},
       {{"--channels", "0"}, "--channels 0: not allowed; give a whole number from 1 to 16"},
+      {{"--format", "flac", "--channels", "9"},
+       "--channels 9: not allowed; give a whole number from 1 to 8 with --format flac (FLAC holds at most 8 channels)"},
       {{"--channels", "2", "--signal-channel", "3"}, "--signal-channel 3: not allowed; give all, or a channel from 1 to 2"},
       {{"--iq", "--channels", "1"}, "--channels 1: not allowed; give 2 with --iq (I on the first channel, Q on the second)"},
       {{"--iq", "--signal-channel", "1"}, "--signal-channel does not go with --iq: I and Q take both channels"},
@@ -299,7 +301,8 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
     SCOPED_TRACE(shown);
     const TGenResult r = RunGen(args);
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, "korvane-gen: " + c.Message + "\n");
+    // The same two lines as korvane-demod's: what is wrong, and where to look.
+    EXPECT_EQ(r.Err, "korvane-gen: " + c.Message + "\nRun 'korvane-gen --help' to see what each option takes.\n");
     EXPECT_EQ(r.Out, "");
     EXPECT_TRUE(DirListing().empty());
   }

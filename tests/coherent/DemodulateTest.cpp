@@ -180,6 +180,31 @@ TEST(DemodulateBaseband, KeptSymbolsSitAtTheirInputPositions) {
   EXPECT_LT(result.EvmPercent, 10.0);  // 25 dB: about 5.6 %
 }
 
+// The eye's traces: the matched filter turned and scaled as the points
+// are, so at the decision instant and one symbol to either side (a Nyquist
+// pulse) every trace sits on the constellation; keeping them changes no digit.
+TEST(DemodulateBaseband, EyeTracesMeetTheConstellationAtTheSymbols) {
+  TPskSettings s = Settings(4, 25.0, 12);
+  const TDemodTestSignal signal = MakeDemodTestSignal(s, 3000);
+  TDemodOptions plain;
+  TDemodOptions options;
+  options.KeepEye = true;
+  const TCoherentResult result = DemodulateBaseband(signal.Baseband, signal.Estimate, options);
+  EXPECT_EQ(result.Digits, DemodulateBaseband(signal.Baseband, signal.Estimate, plain).Digits);
+  const int steps = result.Eye.StepsPerSymbol;
+  const std::size_t length = 2 * static_cast<std::size_t>(steps) + 1;
+  ASSERT_EQ(result.Eye.Values.size(), TEyeTraces::kEyeTraces * length);
+  constexpr double kRadius = 0.25, kAngle = 0.3;  // 25 dB: the points scatter by about 0.06
+  for (std::size_t t = 0; t < TEyeTraces::kEyeTraces; ++t)
+    for (const std::size_t k : {std::size_t{0}, static_cast<std::size_t>(steps), length - 1}) {
+      SCOPED_TRACE(testing::Message() << "trace " << t << ", reading " << k);
+      const TSample v = result.Eye.Values[t * length + k];
+      EXPECT_NEAR(std::abs(v), 1.0, kRadius);
+      const double quarter = std::numbers::pi / 2.0;
+      EXPECT_NEAR(std::remainder(std::arg(v), quarter), 0.0, kAngle);
+    }
+}
+
 // Silence (noise only) before and after the signal gives no digits, and a
 // signal from end to end loses none, down to 0 dB.
 TEST(DemodulateBaseband, SilenceAtEitherEndGivesNoDigits) {

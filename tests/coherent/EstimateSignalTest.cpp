@@ -149,11 +149,18 @@ TEST(EstimateSignal, SaysWhatItSawWhenThereIsNoPskSignal) {
   iqSilence.Complex = true;
   iqSilence.SampleRate = 96000.0;
   iqSilence.Iq.assign(40000, TSample(0.0f, 0.0f));
+  TRecording dc = silence, iqDc = iqSilence, oneSample;
+  dc.Real.assign(40000, 0.15f);
+  iqDc.Iq.assign(40000, TSample(0.1f, -0.2f));
+  oneSample.Real.assign(1, 0.0f);
   const Case cases[] = {
       {"white noise", test::Noise(8000.0, false, 80000, 1000.0, 3), "noise only \\(no band stands above the noise floor\\)"},
       {"I/Q noise", test::Noise(192000.0, true, 200000, 1000.0, 4), "noise only \\(no band stands above the noise floor\\)"},
       {"all zero", silence, "silence"},
       {"all zero I/Q", iqSilence, "silence"},
+      {"a constant level", dc, "a constant level \\(DC\\), no signal"},
+      {"a constant I/Q level", iqDc, "a constant level \\(DC\\), no signal"},
+      {"one sample", oneSample, "a recording too short to analyse \\(1 sample\\)"},
       {"a tone in noise", tone, "a pure tone at 1000\\.0 Hz, no modulation"},
       {"an I/Q tone below the centre", iqTone, "a pure tone at -350\\.0 Hz, no modulation"},
       {"40 symbols", test::RecordingOf(shortSignal), "a signal too short: about (3[6-9]|4[0-4]) symbols"},

@@ -23,6 +23,9 @@
 #include "app/FloatText.h"
 #include "app/RecordingLoader.h"
 #include "audio/ToCoherent.h"
+#include "synth/PskGenerator.h"
+#include "synth/WavFile.h"
+#include "cli/score/SymbolScore.h"
 #include "coherent/CoherentReceiver.h"
 
 namespace fs = std::filesystem;
@@ -124,9 +127,9 @@ TEST_F(WindowTest, TheCoherentReceiverRefusesWhatCannotBeRead) {
     std::string Message;  // what the message starts with
   } cases[] = {
       {fifo, NotRegularFileText + fifo},  // at once, though no one writes to it
-      {missing, missing + ": not found"},
-      {Dir.string(), Dir.string() + ": is a folder"},
-      {text, text + ": "},
+      {missing, missing + ": файл не найден"},
+      {Dir.string(), Dir.string() + ": это папка, а не запись"},
+      {text, text + ": запись не прочитана ("},
   };
   Form->SetReceiver(TReceiverChoice::Coherent);
   Load(loaded);
@@ -214,7 +217,7 @@ TEST_P(WindowEstimateTest, FillsTheFieldsOrSaysNoSignalWasFound) {
   EXPECT_FALSE(Form->Running());
   if (!c.Found) {
     ASSERT_EQ(Dialogs->Messages.size(), 1u);
-    EXPECT_EQ(Dialogs->Messages[0].rfind(std::string(NoSignalText) + " (", 0), 0u) << Dialogs->Messages[0];
+    EXPECT_EQ(Dialogs->Messages[0].rfind("PSK-сигнал не найден (", 0), 0u) << Dialogs->Messages[0];
     EXPECT_EQ(TextOf(Form->edFreq), "1800");
     EXPECT_EQ(TextOf(Form->edRate), "200");
     EXPECT_EQ(Form->cbModul->currentIndex(), 0);
@@ -226,8 +229,10 @@ TEST_P(WindowEstimateTest, FillsTheFieldsOrSaysNoSignalWasFound) {
   EXPECT_NEAR(StrToFloat(TextOf(Form->edFreq)), sent.CarrierHz, 1.0);
   EXPECT_NEAR(StrToFloat(TextOf(Form->edRate)), sent.SymbolRate, sent.SymbolRate * 1e-3);
   EXPECT_EQ(Form->cbModul->currentIndex(), sent.Phases / 4);
-  EXPECT_EQ(Form->Memo1->blockCount(), 2);
-  const std::string line = Form->Memo1->document()->lastBlock().text().toStdString();
+  // The classic receiver also gets its band and carrier loop, in a line of their own.
+  const bool classic = c.Receiver == TReceiverChoice::Classic;
+  EXPECT_EQ(Form->Memo1->blockCount(), classic ? 3 : 2);
+  const std::string line = Form->Memo1->document()->findBlockByNumber(1).text().toStdString();
   EXPECT_EQ(line.rfind("Оценка: несущая " + TextOf(Form->edFreq) + " Гц, скорость " + TextOf(Form->edRate) +
                            " Бод, ФМ" + std::to_string(sent.Phases) + ", ",
                        0),
@@ -235,6 +240,8 @@ TEST_P(WindowEstimateTest, FillsTheFieldsOrSaysNoSignalWasFound) {
       << line;
   EXPECT_NE(line.find("; достоверность "), std::string::npos) << line;
   EXPECT_EQ(Form->ProgressBar1->value(), 100);
+  if (classic)
+    EXPECT_EQ(Form->Memo1->document()->lastBlock().text().toStdString().rfind("Классический приёмник: полоса фильтра ", 0), 0u);
 }
 
 TGenJob Silence(double sampleRate) {
@@ -250,6 +257,53 @@ INSTANTIATE_TEST_SUITE_P(
                     EstimateCase{"classic8k", TReceiverChoice::Classic, Signal(8000, 8, 1700, 250, 3.0), true},
                     EstimateCase{"silence", TReceiverChoice::Coherent, Silence(48000), false}),
     [](const testing::TestParamInfo<EstimateCase>& info) { return std::string(info.param.Name); });
+
+// With the classic receiver chosen, the estimate also sets the band and the
+// carrier loop for the rate found: a 1000-Bd recording, which the default
+// 400 Hz band without tracking turns to noise, then decodes cleanly.
+TEST_F(WindowTest, TheEstimateFitsTheClassicReceiversBandToTheRate) {
+  TPskSettings settings;
+  settings.Phases = 4;
+  settings.CarrierHz = 1800.0;
+  settings.SymbolRate = 1000.0;
+  settings.SampleCount = 10 * 8000;
+  settings.Seed = 5;
+  settings.EsN0dB = 20.0;
+  const TPskSignal signal = GeneratePsk(settings);
+  const std::string path = (Dir / "fast.wav").string();
+  WriteWav(path, signal.Samples);
+  Load(path);
+  TScoreSettings scoring;
+  scoring.Phases = 4;
+  const auto ser = [&] {
+    Form->btStartClick();
+    const TScore score = ScoreDigits(TextOf(Form->Memo1), signal.Digits, scoring);
+    EXPECT_GT(score.Compared, 9000);
+    return score.SymbolErrorRate();
+  };
+  Form->edRate->setText(QStringLiteral("1000"));
+  Form->cbModul->setCurrentIndex(1);
+  EXPECT_GT(ser(), 0.3) << "the default band and no tracking";
+
+  Form->Memo1->clear();
+  Form->miEstimate->trigger();
+  ASSERT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages.front();
+  EXPECT_EQ(TextOf(Form->edRate), "1000");
+  EXPECT_EQ(TextOf(Form->edBand), "2000");
+  EXPECT_TRUE(Form->cbPLL->isChecked());
+  EXPECT_EQ(Form->Memo1->document()->lastBlock().text().toStdString(),
+            "Классический приёмник: полоса фильтра 2000 Гц, АПЧ включена");
+  EXPECT_LT(ser(), 0.001);
+
+  // The coherent receiver's estimate leaves the classic receiver's settings alone.
+  Form->edBand->setText(QStringLiteral("400"));
+  Form->cbPLL->setChecked(false);
+  Form->SetReceiver(TReceiverChoice::Coherent);
+  Form->miEstimate->trigger();
+  EXPECT_EQ(TextOf(Form->edBand), "400");
+  EXPECT_FALSE(Form->cbPLL->isChecked());
+  EXPECT_EQ(Form->Memo1->document()->lastBlock().text().toStdString().rfind("Оценка: ", 0), 0u);
+}
 
 // The run's line is the receiver's digits for the fields' values, as the
 // command line prints them; the displays show the last block at the end.
@@ -321,6 +375,40 @@ TEST_F(WindowTest, ACoherentRunPutsTheReceiversDigitsIntoTheMemo) {
   }
 }
 
+// I/Q tells a carrier below the centre from one above it: the spectrum
+// runs from -fs/2 to +fs/2, the marker at the signed carrier and the
+// signal's peak beside it.
+TEST_F(WindowTest, TheSpectrumOfIqShowsNegativeFrequencies) {
+  for (const double carrier : {-6000.0, 6000.0}) {
+    SCOPED_TRACE(carrier);
+    Reopen();
+    Form->SetReceiver(TReceiverChoice::Coherent);
+    Dialogs->TextAnswers.push_back("48000");
+    Load(WriteGen("iq.cf32", Iq(Signal(48000, 2, carrier, 2400, 1.0), TGenFormat::Cf32)));
+    ASSERT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages.front();
+    Form->edFreq->setText(QString::number(carrier));
+    Form->edRate->setText(QStringLiteral("2400"));
+    Form->btStartClick();
+    ASSERT_TRUE(Dialogs->Messages.empty()) << Dialogs->Messages.front();
+    const QImage& spectrum = Form->imSpec->Image();
+    const int marker = IqMarkerX(carrier, 48000.0, spectrum.width());
+    EXPECT_EQ(marker, carrier < 0 ? 150 : 250);
+    for (int y = 0; y < spectrum.height(); ++y) ASSERT_EQ(spectrum.pixel(marker, y), ToRgb32(clRed)) << y;
+    // The curve's highest point (its smallest row) lies within the signal's
+    // band around the marker, on the same side of the middle.
+    int top = spectrum.height();
+    int topX = -1;
+    for (int x = 0; x < spectrum.width(); ++x)
+      for (int y = 0; y < top; ++y)
+        if (spectrum.pixel(x, y) == ToRgb32(clYellow)) {
+          top = y;
+          topX = x;
+          break;
+        }
+    EXPECT_LT(std::abs(topX - marker), 25) << "2400 Bd spans about 20 columns each side";
+  }
+}
+
 TEST_F(WindowTest, ACoherentRunShowsFieldErrorsAndNoSignal) {
   struct Case {
     const char* Freq;
@@ -329,11 +417,11 @@ TEST_F(WindowTest, ACoherentRunShowsFieldErrorsAndNoSignal) {
     bool Silent;          // a recording without a signal
     bool MemoKept;        // the error came before the run cleared the memo
   } cases[] = {
-      {"abc", "300", "'abc' is not a valid floating point value", false, true},
-      {"1500", "", "'' is not a valid floating point value", false, true},
-      {"1500", "0", "symbol rate must be above 0", false, false},  // the receiver's own words
-      {"30000", "300", "carrier must be above 0 Hz and below half the sample rate", false, false},
-      {"1500", "300", "no PSK signal found (", true, false},
+      {"abc", "300", "«abc» — не число", false, true},
+      {"1500", "", "«» — не число", false, true},
+      {"1500", "0", "Скорость должна быть больше 0", false, false},  // the receiver's refusal, in the window's words
+      {"30000", "300", "Частота несущей должна быть больше 0 Гц и меньше половины частоты дискретизации", false, false},
+      {"1500", "300", "PSK-сигнал не найден (", true, false},
   };
   const std::string signal = WriteGen("signal.wav", Signal(48000, 4, 1500, 300, 1.0));
   const std::string silence = WriteGen("silence.wav", Silence(48000));

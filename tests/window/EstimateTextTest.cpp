@@ -67,4 +67,35 @@ TEST(EstimateText, BurstLineSaysTheSpanAndTheBurstsValues) {
   EXPECT_NE(BurstLine(b, 2).find(" Гц, уход -38.5 Гц/с, скорость "), std::string::npos);
 }
 
+// The classic receiver's band is twice the rate, narrowed to fit the
+// recording's band; its carrier loop is proposed where it stays stable.
+TEST(ClassicFit, BandTwiceTheRateAndTrackingWhereTheLoopHolds) {
+  struct Case {
+    double Carrier, Rate, SampleRate;
+    double Band;
+    bool Tracking;
+  } cases[] = {
+      {1800.0, 200.0, 8000.0, 400.0, true},     // the design's own pair
+      {1800.0, 1000.0, 8000.0, 2000.0, true},
+      {1800.0, 199.996, 8000.0, 399.0, true},   // whole hertz, rounded down
+      {1800.0, 150.0, 8000.0, 300.0, false},    // the loop would overshoot
+      {1800.0, 172.3, 8000.0, 344.0, false},
+      {1800.0, 172.4, 8000.0, 344.0, true},
+      {300.0, 1000.0, 8000.0, 600.0, true},     // not below 0 Hz
+      {3900.0, 500.0, 8000.0, 200.0, true},     // not beyond half the sample rate
+      {3999.8, 500.0, 8000.0, 1.0, true},       // at least 1 Hz
+      {1800.0, 1000.0, 48000.0, 2000.0, false},  // at 48 kHz the loop needs 1034 Bd
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Carrier << " Hz, " << c.Rate << " Bd, " << c.SampleRate << " Hz");
+    const TClassicFit fit = FitClassic(c.Carrier, c.Rate, c.SampleRate);
+    EXPECT_EQ(fit.BandHz, c.Band);
+    EXPECT_EQ(fit.Tracking, c.Tracking);
+  }
+  EXPECT_EQ(ClassicFitLine(FitClassic(1800.0, 1000.0, 8000.0), 8000.0),
+            "Классический приёмник: полоса фильтра 2000 Гц, АПЧ включена");
+  EXPECT_EQ(ClassicFitLine(FitClassic(1800.0, 100.0, 8000.0), 8000.0),
+            "Классический приёмник: полоса фильтра 200 Гц, АПЧ выключена: ниже 172 Бод петля несущей неустойчива");
+}
+
 }  // namespace

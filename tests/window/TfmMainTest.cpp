@@ -179,7 +179,7 @@ TEST_F(WindowTest, LoadsAcceptedRecordingsAndRefusesOthers) {
 
   // A file error is shown and the window stays as it was.
   Load((Dir / "missing.wav").string());
-  EXPECT_EQ(Dialogs->Messages.back(), "File not found");
+  EXPECT_EQ(Dialogs->Messages.back(), "Файл не найден");
   EXPECT_EQ(Caption(), std::string(CaptionPrefix) + "good.wav");
   EXPECT_TRUE(Form->btFileOpen->isEnabled());
   EXPECT_TRUE(Form->btStart->isEnabled());
@@ -293,10 +293,10 @@ TEST_F(WindowTest, ShowsRunErrorsAndStaysUsable) {
     const char* Message;
   };
   const Case cases[] = {
-      {"abc", "400", "'abc' is not a valid floating point value"},
-      {"1800,5", "400", "'1800,5' is not a valid floating point value"},
-      {"1800", "", "'' is not a valid floating point value"},
-      {"1800", "0", "Invalid floating point operation"},
+      {"abc", "400", "«abc» — не число (числа пишутся с точкой: 1800.5)"},
+      {"1800,5", "400", "«1800,5» — не число (числа пишутся с точкой: 1800.5)"},
+      {"1800", "", "«» — не число (числа пишутся с точкой: 1800.5)"},
+      {"1800", "0", "Недопустимая операция с плавающей точкой"},
   };
   Load(WritePsk("run.wav", 2, 1.0));
   for (const Case& c : cases) {
@@ -385,7 +385,7 @@ TEST_F(WindowTest, OpensAFileGivenByPathAsTheDialogWould) {
       {"good.wav", "", accepted},  // relative to the working folder
       {refused, RefusalText, accepted},
       {fifo, NotRegularFileText + fifo, accepted},  // at once, though no one writes to it
-      {(Dir / "missing.wav").string(), "File not found", accepted},
+      {(Dir / "missing.wav").string(), "Файл не найден", accepted},
   };
   const fs::path workingFolder = fs::current_path();
   fs::current_path(Dir);

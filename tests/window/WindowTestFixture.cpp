@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -119,7 +121,8 @@ void WindowTest::SetUp() {
   std::string name = std::string(info->test_suite_name()) + "-" + info->name();
   for (char& c : name)
     if (c == '/') c = '-';
-  Dir = fs::temp_directory_path() / ("korvane-window-" + name);
+  // The process id keeps two test runs on one machine (two build trees) out of each other's files.
+  Dir = fs::temp_directory_path() / ("korvane-window-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(Dir);
   fs::create_directories(Dir);
   QSettings(QStringLiteral("korvane"), QStringLiteral("korvane")).clear();

@@ -5,14 +5,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/FloatText.h"
+#include "cli/options/ShownText.h"
+
 void RefuseOptionValue(std::string_view option, std::string_view text, std::string_view allowed) {
-  // Quoted when the value would not show as it is: empty, or with spaces.
-  const bool quote = text.empty() || text.find_first_of(" \t\n\r\f\v") != std::string_view::npos;
   std::string message(option);
   message += ' ';
-  if (quote) message += '"';
-  message += text;
-  if (quote) message += '"';
+  message += ShownValue(text);
   message += ": not allowed; give ";
   message += allowed;
   throw std::invalid_argument(message);
@@ -29,12 +28,21 @@ double ParseRealOption(std::string_view option, std::string_view text, double mi
   return value;
 }
 
+double ParseRealAboveOption(std::string_view option, std::string_view text, double min, double max,
+                            std::string_view allowed) {
+  const double value = ParseRealOption(option, text, min, max, allowed);
+  if (value == min) RefuseOptionValue(option, text, allowed);
+  return value;
+}
+
 std::int64_t ParseWholeOption(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
                               std::string_view allowed) {
   std::int64_t value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value, 10);
-  if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max)
+  // "-0" reads as 0: a sign is refused outright where no value below 0 is allowed.
+  const bool signRefused = min >= 0 && !text.empty() && text.front() == '-';
+  if (text.empty() || signRefused || ec != std::errc() || ptr != end || value < min || value > max)
     RefuseOptionValue(option, text, allowed);
   return value;
 }
@@ -55,4 +63,26 @@ std::size_t ParseWordOption(std::string_view option, std::string_view text, std:
     ++index;
   }
   RefuseOptionValue(option, text, allowed);
+}
+
+double ParseFieldOption(std::string_view option, std::string_view text, std::string_view allowed) {
+  try {
+    return StrToFloat(text);  // throws for non-finite values as for any other text that is no number
+  } catch (const EConvertError&) {
+    RefuseOptionValue(option, text, allowed);
+  }
+}
+
+void CheckFileNameOption(std::string_view option, std::string_view text, std::string_view allowed) {
+  if (text.empty()) RefuseOptionValue(option, text, allowed);
+}
+
+std::string UsageErrorText(std::string_view program, std::string_view message) {
+  std::string text(program);
+  text += ": ";
+  text += message;
+  text += "\nRun '";
+  text += program;
+  text += " --help' to see what each option takes.\n";
+  return text;
 }
