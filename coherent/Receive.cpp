@@ -22,8 +22,10 @@ namespace {
 // sample costs about as much as the second pass's two walks over the baseband.
 constexpr double kEstimateShare = 0.5;
 // One burst that covers this much of the recording: the recording whole
-// (leading and trailing noise the demodulator trims itself).
-constexpr double kWholeShare = 0.7;
+// (leading and trailing noise the demodulator trims itself), as a steady
+// signal was taken before bursts were looked for. A shorter one is cut out:
+// a burst in a quarter of its recording left the clock track 0.05 % off.
+constexpr double kWholeShare = 0.5;
 // A burst is cut with this much on either side: its share of its length,
 // and at least this many seconds (the finder's spectra are 5 ms long at
 // 48 kHz; the demodulator trims the rest to the symbol).

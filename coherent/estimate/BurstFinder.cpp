@@ -16,7 +16,16 @@ constexpr std::size_t kMaxRows = 65536;       // short spectra kept at most
 constexpr std::size_t kSparseRows = 4096;     // spectra spread over a long recording for a first look
 constexpr std::size_t kFloorRows = 8192;      // rows a bin's floor is taken from at most
 constexpr std::size_t kMinRows = 24;          // fewer: too short to tell noise from signal
-constexpr double kFloorPercentile = 0.1;      // of a frequency's powers over time
+// A frequency's floor is a low percentile of its powers over time: the
+// lower, the more of the recording bursts may fill (a steady signal with a
+// quarter second of noise either side of four seconds left a tenth of the
+// rows to noise, and a floor at the 10th percentile was read from the
+// signal); but at least kFloorRowsBelow rows lie under it, or a handful of
+// rows' noise would set it.
+constexpr double kFloorPercentile = 0.03;     // the lowest percentile taken...
+constexpr double kFloorPercentileZ = -1.8808;  // ...and its standard normal quantile
+constexpr double kMaxFloorPercentile = 0.1;   // on a short recording, at most this one
+constexpr double kFloorRowsBelow = 20.0;
 constexpr double kBandRise = 0.1;             // a signal frequency's mean stands 10 % over its floor...
 constexpr double kBandRiseDeviations = 5.0;   // ...and this many deviations of such a mean
 constexpr double kBandShare = 0.05;           // of the strongest bin's excess power
@@ -29,10 +38,20 @@ constexpr double kMinRise = 0.4;              // and the core at least this over
 constexpr double kOverlap = 1.5;              // the deviation's growth by the correlation of bins and of rows
 constexpr double kJoinSymbols = 40.0;         // dips shorter than this do not split a burst
 constexpr double kMinSymbols = 50.0;          // shorter runs are noise
+// A burst stands clear of the noise between: its median statistic lies at
+// least half the entering threshold above the gaps' 90th percentile. A
+// steady signal whose floor was read from the signal itself (too little
+// noise-only time) scatters into "bursts" that do not: their medians came
+// within 0.1 of the gaps' 90th percentile or below it, where bursts from
+// 6 dB Es/N0 lay 1.8 and more above.
+constexpr double kGapPercentile = 0.9;
+constexpr double kClearOfGaps = 0.5;
 
-// The p-quantile of a mean of g exponential variables of mean 1
-// (Wilson-Hilferty), for the floor's scale.
-double MeanExpQuantile(double g, double z) {
+// The p-quantile of a mean of g exponential variables of mean 1, for the
+// floor's scale: exact for one, and for more (Wilson-Hilferty, from the
+// standard normal quantile z of p) close enough where z is not far out.
+double MeanExpQuantile(double g, double p, double z) {
+  if (g == 1.0) return -std::log1p(-p);
   const double v = 1.0 / (9.0 * g);
   return std::pow(1.0 - v + z * std::sqrt(v), 3.0);
 }
@@ -72,17 +91,22 @@ std::vector<TBurstSpan> Scan(const TRecording& r, std::size_t step, std::size_t 
   }
 
   // 2. Each bin's floor: its low percentile over time, scaled to the mean.
-  const double floorScale = MeanExpQuantile(static_cast<double>(group), -1.2816);  // z of the 10th percentile
   // (From at most kFloorRows rows spread evenly: a percentile needs no more.)
   // The rows are read in their order (a bin's column at a time missed the
   // cache at every row).
   const std::size_t stride = (rows + kFloorRows - 1) / kFloorRows;
   const std::size_t sampled = (rows + stride - 1) / stride;
+  // Rows that average several spectra are many (the recording is long), so
+  // their percentile is always the lowest, whose z is known.
+  const double percentile =
+      group > 1 ? kFloorPercentile
+                : std::clamp(kFloorRowsBelow / static_cast<double>(sampled), kFloorPercentile, kMaxFloorPercentile);
+  const double floorScale = MeanExpQuantile(static_cast<double>(group), percentile, kFloorPercentileZ);
   std::vector<std::vector<double>> columns(bins, std::vector<double>(sampled));
   for (std::size_t j = 0; j < sampled; ++j)
     for (std::size_t k = 0; k < bins; ++k) columns[k][j] = power[j * stride * bins + k];
   std::vector<double> floor(bins);
-  for (std::size_t k = 0; k < bins; ++k) floor[k] = Percentile(std::move(columns[k]), kFloorPercentile) / floorScale;
+  for (std::size_t k = 0; k < bins; ++k) floor[k] = Percentile(std::move(columns[k]), percentile) / floorScale;
 
   // 3. The signal's bins, and the statistic per row.
   const double rise = kBandRise + kBandRiseDeviations / std::sqrt(static_cast<double>(rows * group));
@@ -163,6 +187,23 @@ std::vector<TBurstSpan> Scan(const TRecording& r, std::size_t step, std::size_t 
   }
   std::erase_if(spans, [&](const TBurstSpan& s) {
     return static_cast<double>(s.End - s.First) / static_cast<double>(hop) < shortest;
+  });
+
+  // 5. Only bursts clear of the gaps between; without noise-only rows
+  // enough to tell, none (the recording is taken whole).
+  std::vector<char> inBurst(rows, 0);
+  for (const TBurstSpan& s : spans)
+    std::fill(inBurst.begin() + static_cast<std::ptrdiff_t>(s.First / hop),
+              inBurst.begin() + static_cast<std::ptrdiff_t>(std::min(rows, s.End / hop)), 1);
+  std::vector<double> gaps;
+  for (std::size_t row = 0; row < rows; ++row)
+    if (!inBurst[row]) gaps.push_back(d[row]);
+  if (gaps.size() < kMinRows) return {};
+  const double clear = Percentile(std::move(gaps), kGapPercentile) + kClearOfGaps * enter;
+  std::erase_if(spans, [&](const TBurstSpan& s) {
+    const std::size_t first = s.First / hop, end = std::max(first + 1, std::min(rows, s.End / hop));
+    return !(Percentile(std::vector<double>(d.begin() + static_cast<std::ptrdiff_t>(first),
+                                            d.begin() + static_cast<std::ptrdiff_t>(end)), 0.5) >= clear);
   });
   return spans;
 }
