@@ -12,10 +12,12 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "audio/InputLimit.h"
 #include "audio/OpenWithoutWaiting.h"
 
 const char* const RefusalText = "Входной файл должен быть в формате:\n\r - моно, 8000 Гц, 16-бит";
@@ -238,11 +240,41 @@ void WaitForData(int fd) {
     if (errno != EINTR) SystemError(errno);
 }
 
+// Where a stream's samples end by its `data` chunk's declared size, once
+// the chunks up to that one are in: nothing after it is a sample, so the
+// stream need not be read further (a header followed by an endless device
+// would otherwise be read until memory runs out). None while the chunks
+// are not all in, for a stream that is no RIFF/WAVE, and for the sizes a
+// recorder writing to a pipe leaves open (0, 0xFFFFFFFF): those are read to
+// their end.
+std::optional<std::int64_t> DeclaredEnd(const unsigned char* bytes, std::size_t size) {
+  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return std::nullopt;
+  const auto have = static_cast<std::int64_t>(size);
+  std::int64_t at = 12;
+  while (have - at >= 8) {
+    const std::int64_t declared = Word32(bytes + at + 4);
+    const std::int64_t body = at + 8;
+    if (std::memcmp(bytes + at, "data", 4) == 0) {
+      if (declared == 0 || declared == 0xFFFFFFFF) return std::nullopt;
+      return body + declared;
+    }
+    at = body + declared + (declared & 1);
+  }
+  return std::nullopt;
+}
+
 std::vector<unsigned char, TDefaultInitAllocator<unsigned char>> ReadStream(int fd) {
   std::vector<unsigned char, TDefaultInitAllocator<unsigned char>> bytes;
+  // No recording the sample count holds is longer, nor may a stream take
+  // more than the input limit.
+  const std::int64_t limit = std::min(kMaxStreamBytes, InputLimit());
+  std::optional<std::int64_t> end;  // where the samples end, once the header says
   for (;;) {
     const std::size_t held = bytes.size();
     try {
+      // Doubling, as a vector grows, but never far past the limit.
+      if (bytes.capacity() < held + kPiece)
+        bytes.reserve(std::min(std::max(2 * bytes.capacity(), held + kPiece), static_cast<std::size_t>(limit) + kPiece));
       bytes.resize(held + kPiece);
     } catch (const std::bad_alloc&) {
       OutOfMemory();
@@ -265,7 +297,12 @@ std::vector<unsigned char, TDefaultInitAllocator<unsigned char>> ReadStream(int 
       std::memcpy(header, bytes.data(), kHeaderSize);
       if (!HeaderAccepted(header)) return bytes;
     }
-    if (static_cast<std::int64_t>(bytes.size()) > kMaxStreamBytes) TooLarge();
+    if (!end) end = DeclaredEnd(bytes.data(), bytes.size());
+    if (end && static_cast<std::int64_t>(bytes.size()) >= *end) return bytes;
+    if (static_cast<std::int64_t>(bytes.size()) > limit) {
+      if (limit == kMaxStreamBytes) TooLarge();
+      throw EInOutError(BeyondLimitText(limit), EFBIG);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "TRunDisplays.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -67,11 +68,7 @@ std::int32_t TRunDisplays::BlockDisplay(std::span<const std::int16_t> samples, s
   Fourier::ToPolar(FFTBlock_);
   const std::int32_t half = n / 2;
   for (std::int32_t j = 0; j < half; ++j) Spectrum_[j] = FFTBlock_[j].Re;
-  SpecPlot_.Draw(Spectrum_.data(), half, 0.0, 1, 0);
-
-  const std::int32_t x = MarkerX(carrierFreq, sampleRate, imSpec_.Width());
-  imSpec_.MoveTo(x, 0);
-  imSpec_.LineTo(x, imSpec_.Height());
+  Show({false, carrierFreq, static_cast<double>(sampleRate)});
 
   const std::int32_t progress = ProgressValue(blockPos, sampleCount);
   imVec_.BrushColor = clYellow;
@@ -89,12 +86,45 @@ void TRunDisplays::IqBlockDisplay(std::span<const TComplex> block, double carrie
   // bin n/2 - j taken modulo n.
   const std::int32_t half = n / 2;
   for (std::int32_t j = 0; j < n; ++j) IqSpectrum_[j] = FFTBlock_[(n + half - j) % n].Re;
-  SpecPlot_.Draw(IqSpectrum_.data(), n, 0.0, 1, 0);
+  Show({true, carrierFreq, sampleRate});
+  imVec_.BrushColor = clYellow;
+}
 
-  const std::int32_t x = IqMarkerX(carrierFreq, sampleRate, imSpec_.Width());
+void TRunDisplays::Show(const TShown& shown) {
+  // A zoom chosen on one kind of spectrum means other bins on the other.
+  if (shown.Complex != Shown_.Complex) ZoomFirst_ = ZoomCount_ = 0;
+  Shown_ = shown;
+  DrawSpectrum();
+}
+
+int TRunDisplays::ShownBins() const noexcept { return Shown_.Complex ? Fourier::FFTSize : Fourier::FFTSize / 2; }
+
+void TRunDisplays::DrawSpectrum() {
+  const int width = imSpec_.Width();
+  const std::vector<double>& values = Shown_.Complex ? IqSpectrum_ : Spectrum_;
+  if (ZoomCount_ == 0) {  // at rest: the whole spectrum, as always
+    SpecPlot_.Draw(values.data(), ShownBins(), 0.0, 1, 0);
+    const std::int32_t x = Shown_.Complex ? IqMarkerX(Shown_.CarrierHz, Shown_.SampleRate, width)
+                                          : MarkerX(Shown_.CarrierHz, static_cast<std::int32_t>(Shown_.SampleRate), width);
+    imSpec_.MoveTo(x, 0);
+    imSpec_.LineTo(x, imSpec_.Height());
+    return;
+  }
+  SpecPlot_.Draw(values.data() + ZoomFirst_, ZoomCount_, 0.0, 1, 0);
+  // The carrier's place among all the bins shown at rest (I/Q from -fs/2).
+  const double bin = (Shown_.CarrierHz / Shown_.SampleRate + (Shown_.Complex ? 0.5 : 0.0)) * Fourier::FFTSize;
+  const std::int32_t x = RoundToInt((bin - ZoomFirst_) / ZoomCount_ * width);
   imSpec_.MoveTo(x, 0);
   imSpec_.LineTo(x, imSpec_.Height());
-  imVec_.BrushColor = clYellow;
+}
+
+void TRunDisplays::ZoomSpectrum(int first, int count) {
+  const int all = ShownBins();
+  count = std::clamp(count, std::min(MinZoomBins, all), all);
+  first = std::clamp(first, 0, all - count);
+  ZoomFirst_ = count == all ? 0 : first;
+  ZoomCount_ = count == all ? 0 : count;
+  if (Shown_.SampleRate > 0.0) DrawSpectrum();
 }
 
 void TRunDisplays::StrobePoint(const TComplex& mixed) {

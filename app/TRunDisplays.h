@@ -51,6 +51,21 @@ class TRunDisplays {
   // One yellow pixel at the strobe's (I, Q) point; nothing outside the image.
   void StrobePoint(const TComplex& mixed);
 
+  // The spectrum's frequency zoom: the bins [first, first + count) of those
+  // shown at rest (FFTSize / 2 for a real block, FFTSize for an I/Q one,
+  // counted from -fs/2) across the picture, the marker where its carrier
+  // falls among them. At rest (all bins) the drawing is the one above.
+  // count is kept within MinZoomBins .. all and first within the bins; the
+  // last block's spectrum is drawn again at once when one was. A block of
+  // the other kind puts the zoom back to rest.
+  static constexpr int MinZoomBins = 32;
+  void ZoomSpectrum(int first, int count);
+  void ResetSpectrumZoom() { ZoomSpectrum(0, ShownBins()); }
+  int ZoomFirst() const noexcept { return ZoomFirst_; }
+  int ZoomCount() const noexcept { return ZoomCount_ > 0 ? ZoomCount_ : ShownBins(); }
+  // The vector diagram's image (the coherent run draws its density there).
+  TBitmap& VectorImage() noexcept { return imVec_; }
+
   const std::vector<double>& Spectrum() const noexcept { return Spectrum_; }
   const std::vector<double>& IqSpectrum() const noexcept { return IqSpectrum_; }
 
@@ -62,4 +77,14 @@ class TRunDisplays {
   std::vector<double> Spectrum_;  // FFTSize magnitudes; the upper half stays 0
   std::vector<double> IqSpectrum_;  // FFTSize magnitudes of the last I/Q block, from -fs/2 up
   TArrComplex FFTBlock_;          // the windowed block, transformed in place
+  int ZoomFirst_ = 0;             // first bin shown
+  int ZoomCount_ = 0;             // bins shown; 0: all (at rest)
+  struct TShown {                 // the spectrum last drawn
+    bool Complex = false;         // an I/Q block's, -fs/2 .. fs/2; else a real one's, 0 .. fs/2
+    double CarrierHz = 0.0;       // its marker
+    double SampleRate = 0.0;      // Hz; 0 while nothing was drawn
+  } Shown_;
+  void Show(const TShown& shown);
+  int ShownBins() const noexcept;  // FFTSize for I/Q, FFTSize / 2 for real
+  void DrawSpectrum();
 };

@@ -29,8 +29,9 @@ std::optional<std::int64_t> ParseByteSize(const std::string& text) {
   std::int64_t value = 0;
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value > (kMax - 9) / 10) return std::nullopt;
-    value = value * 10 + (text[i] - '0');
+    const int digit = text[i] - '0';
+    if (value > (kMax - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
   if (i == 0 || value == 0) return std::nullopt;
   if (i == text.size()) return value;

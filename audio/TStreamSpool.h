@@ -5,10 +5,8 @@
 // loses their data ("flac decoder lost sync", a cut RF64). Bytes that come
 // from the stream are written to a temporary file and read back from there.
 //
-// The temporary file never has a name that outlives the process: it is
-// created unlinked (O_TMPFILE, or named and unlinked at once where the file
-// system cannot), in $TMPDIR or /tmp, so it goes with the descriptor
-// however the program ends, a signal included.
+// The temporary file is nameless (see NamelessFile.h): nothing is left
+// behind however the program ends.
 //
 // The stream is read only as far as a read or a seek asks, so a header
 // whose declared size ends the data also ends the reading (the rest of an

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EAudioError.h"
+#include "InputLimit.h"
 #include "ReadAll.h"
 #include "TResampler.h"
 
@@ -64,10 +65,14 @@ TClassicInput ReadClassicRecording(TAudioReader& reader) {
     if (resample) resampler = std::make_unique<TResampler<float>>(reader.SampleRate(), ClassicSampleRate);
     std::vector<float> block(kBlock);
     bool numbers = true;
+    // A stream that does not say its length is held up to the input limit.
+    const std::size_t most =
+        frames >= 0 ? samples.max_size() : static_cast<std::size_t>(InputLimit()) / sizeof(std::int16_t);
     for (std::size_t got; numbers && (got = reader.Read(std::span<float>(block.data(), block.size()))) > 0;) {
       const std::span<const float> in(block.data(), got);
       numbers = Append(resampler ? resampler->Process(in) : in, samples, result.Clipped);
       CheckCount(reader, samples.size());
+      if (samples.size() > most) throw EAudioError(reader.Name(), BeyondLimitText(InputLimit()));
     }
     if (numbers && resampler) numbers = Append(resampler->Flush(), samples, result.Clipped);
     if (!numbers) throw EAudioError(reader.Name(), "damaged (samples that are not numbers)");

@@ -139,4 +139,14 @@ TCoherentResult Receive(const TRecording& recording, const THints& hints, const 
   return result;
 }
 
+std::string DigitsLine(const TCoherentResult& result) {
+  if (result.Bursts.size() < 2) return result.Digits;
+  std::string line;
+  for (const TBurstResult& b : result.Bursts) {
+    if (!line.empty()) line += ' ';
+    line.append(result.Digits, b.FirstDigit, b.DigitCount);
+  }
+  return line;
+}
+
 }  // namespace coherent

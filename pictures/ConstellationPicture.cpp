@@ -14,6 +14,15 @@ constexpr TColor kDot = 0xC06020;     // a point, when they are few
 
 }  // namespace
 
+void DrawPointDensity(TBitmap& image, const std::vector<std::complex<float>>& points, double radius) {
+  const TPlotBox box{0, 0, image.Width(), image.Height()};
+  TDensity density(box);
+  const double cx = image.Width() / 2, cy = image.Height() / 2;
+  for (const auto& p : points)
+    density.Add(static_cast<int>(std::floor(cx + p.real() * radius)), static_cast<int>(std::floor(cy - p.imag() * radius)));
+  density.Paint(image);
+}
+
 TBitmap ConstellationPicture(const TRunSeen& seen, const TPictureTexts& texts) {
   TBitmap image(kConstellationWidth, kConstellationHeight);
   const double r = kConstellationReach;

@@ -16,3 +16,9 @@ inline constexpr std::size_t kDotsAtMost = 2000;
 inline constexpr TPlotBox kConstellationBox{80, 48, 540, 508};  // square: the same scale on both axes
 
 TBitmap ConstellationPicture(const TRunSeen& seen, const TPictureTexts& texts);
+
+// The points alone as a density over the whole of image (the window's
+// vector diagram): the origin at its centre (width / 2, height / 2), the
+// unit circle radius pixels out, Q upwards; pixels without points keep
+// their colour.
+void DrawPointDensity(TBitmap& image, const std::vector<std::complex<float>>& points, double radius);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "coherent/CoherentTypes.h"
+
 struct TSamplesView {
   double SampleRate = 8000.0;               // Hz
   std::span<const float> Real;
@@ -19,4 +21,9 @@ struct TSamplesView {
   double Seconds() const noexcept { return static_cast<double>(Size()) / SampleRate; }
   // Samples first .. first + out.size() - 1 of a real recording.
   void ReadReal(std::size_t first, std::span<float> out) const noexcept;
+
+  // The coherent receiver's recording, real or I/Q.
+  static TSamplesView Of(const coherent::TRecording& recording) noexcept;
+  // The classic receiver's 16-bit samples: the first count of them (at most all).
+  static TSamplesView Of(std::span<const std::int16_t> samples, std::int64_t count, double rate) noexcept;
 };

@@ -125,7 +125,7 @@ std::size_t TPassSource::Make(std::span<T> out, std::string& digits) {
       s.SampleCount = burst.Samples;
       s.Amplitude = Signal_.Amplitude * std::pow(10.0, burst.LevelDb / 20.0);
       s.Seed = PassEngine(Signal_.Seed, 16 + Current_)();
-      if (!Pass_.BurstDigits.empty()) s.SentDigits = Pass_.BurstDigits[Current_];
+      if (!Pass_.BurstDigits.empty()) s.Digits = Pass_.BurstDigits[Current_];
       Burst_ = std::make_unique<TPskSource>(s);
     }
     const std::size_t count = static_cast<std::size_t>(

@@ -9,6 +9,7 @@
 #include "EstimateText.h"
 #include "TBackgroundJob.h"
 #include "fourier/Fourier.h"
+#include "pictures/ConstellationPicture.h"
 
 namespace {
 
@@ -38,19 +39,18 @@ class TCoherentRun {
       out.Stopped = true;
       return out;
     }
+    // Every decided point of the run, as a density, stays in the vector diagram.
+    Displays_.ClearVector();
+    std::vector<std::complex<float>> points;
+    points.reserve(out.Result.Symbols.size());
+    for (const coherent::TSymbol& s : out.Result.Symbols) points.emplace_back(s.I, s.Q);
+    DrawPointDensity(Displays_.VectorImage(), points, PointRadius);
     // A recording of several transmissions: a line for each, then their
     // digits on one line, a space between transmissions.
     const auto& bursts = out.Result.Bursts;
-    std::string digits = out.Result.Digits;
-    if (bursts.size() > 1) {
-      digits.clear();
-      for (std::size_t b = 0; b < bursts.size(); ++b) {
-        Host_.AppendResultLine(BurstLine(bursts[b], static_cast<int>(b + 1)));
-        if (b > 0) digits += ' ';
-        digits.append(out.Result.Digits, bursts[b].FirstDigit, bursts[b].DigitCount);
-      }
-    }
-    Host_.AppendResultLine(digits);
+    if (bursts.size() > 1)
+      for (std::size_t b = 0; b < bursts.size(); ++b) Host_.AppendResultLine(BurstLine(bursts[b], static_cast<int>(b + 1)));
+    Host_.AppendResultLine(coherent::DigitsLine(out.Result));
     Host_.SetClockLamp(clGray);
     Host_.SetCarrierLamp(clGray);
     return out;
@@ -61,6 +61,7 @@ class TCoherentRun {
   bool Work(const coherent::THints& hints, TCoherentRunOutcome& out) {
     coherent::TDemodOptions options;
     options.KeepSymbols = true;
+    options.KeepEye = true;
     TBackgroundJob job([this, &hints, &options, &out](const TBackgroundJob::TReport& report) {
       out.Result = coherent::Receive(Recording_, hints, options, report);
     });

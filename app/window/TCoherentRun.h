@@ -15,8 +15,8 @@
 //             points in the vector diagram and the lamps as its last symbol
 //             left them (TSymbol's lock flags)
 //
-// then the digits as one line of the memo, the lamps back to grey, and the
-// last block's points left in the vector diagram. A stop asked for at any
+// then the digits as one line of the memo, the lamps back to grey, and
+// every decided point of the run left in the vector diagram as a density. A stop asked for at any
 // frame (the window is closing) ends the run there with no result line.
 
 #include <cstdint>

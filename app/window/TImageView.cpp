@@ -1,6 +1,8 @@
 #include "TImageView.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -31,4 +33,23 @@ void TImageView::ShowBitmap(const TBitmap& bitmap) {
 void TImageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.drawImage(event->rect(), Image_, event->rect());
+}
+
+void TImageView::wheelEvent(QWheelEvent* event) {
+  const int notches = event->angleDelta().y() / 120;
+  if (!OnWheel || notches == 0) {
+    event->ignore();
+    return;
+  }
+  OnWheel(notches, static_cast<int>(event->position().x()));
+  event->accept();
+}
+
+void TImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!OnDoubleClick) {
+    event->ignore();
+    return;
+  }
+  OnDoubleClick();
+  event->accept();
 }

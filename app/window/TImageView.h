@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 #include "plot/TBitmap.h"
 
@@ -26,8 +27,15 @@ class TImageView : public QWidget {
   // What the control shows, pixel for pixel.
   const QImage& Image() const noexcept { return Image_; }
 
+  // Wheel notches (positive: away from the user) at pixel column x, and a
+  // double click; a control without them passes both to its parent.
+  std::function<void(int notches, int x)> OnWheel;
+  std::function<void()> OnDoubleClick;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   QImage Image_;  // Format_RGB32, the control's size

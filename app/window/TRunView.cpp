@@ -55,7 +55,15 @@ void TRunView::SetClockLamp(TColor colour) {
   SetFontColour(Label10, colour);
 }
 
-void TRunView::ClearResult() { Memo1->clear(); }
+void TRunView::ClearResult() {
+  Memo1->clear();
+  Strobes_ = {};
+}
+
+void TRunView::OnStrobe(const TStrobeEvent& event) {
+  Strobes_.Positions.push_back(event.SamplePos);
+  Strobes_.Points.emplace_back(static_cast<float>(event.I), static_cast<float>(event.Q));
+}
 
 void TRunView::AppendResultLine(const std::string& line) { Memo1->appendPlainText(QString::fromStdString(line)); }
 

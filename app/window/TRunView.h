@@ -11,6 +11,7 @@
 #include "app/TDemodRun.h"
 #include "app/TRunHost.h"
 #include "coherent/CoherentTypes.h"
+#include "pictures/RunSeen.h"
 
 class TRunView : public TRunHost, public TMainLayout {
  public:
@@ -32,8 +33,12 @@ class TRunView : public TRunHost, public TMainLayout {
   void ClearResult() override;
   void AppendResultLine(const std::string& line) override;
   void SetProgress(int position) override;
+  // Every strobe of a classic run, kept for its pictures (cleared with the memo).
+  void OnStrobe(const TStrobeEvent& event) override;
+  TClassicStrobes& Strobes() noexcept { return Strobes_; }
 
  private:
   TColor CarrierLamp_ = clGray;  // font colour shown by Label8
   TColor ClockLamp_ = clGray;    // font colour shown by Label10
+  TClassicStrobes Strobes_;      // the run's strobes so far
 };

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -22,10 +23,14 @@
 #include "OpenRecordingAsked.h"
 #include "SaveShown.h"
 #include "TCoherentRun.h"
+#include "StretchRuns.h"
 #include "TQtDialogs.h"
 #include "TWorkingBar.h"
 #include "WindowErrorText.h"
+#include "app/FloatText.h"
+#include "coherent/CoherentReceiver.h"
 #include "app/RecordingLoader.h"
+#include "app/TDemodRun.h"
 #include "fourier/Fourier.h"
 
 TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
@@ -34,6 +39,7 @@ TfmMain::TfmMain(std::unique_ptr<TDialogs> dialogs, QWidget* parent)
   setObjectName(QStringLiteral("fmMain"));
   SetupLayout(this);
   Images_ = std::make_unique<TRunImages>(imSpec, imVec);
+  Views_ = std::make_unique<TRunViews>(this);
   AcceptFileDrops(*this, [this] { return !Running_; }, [this](const std::string& file) { OpenFile(file); });
   ConnectHandlers();
   ShowState();
@@ -49,19 +55,24 @@ void TfmMain::ConnectHandlers() {
   connect(btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
   const std::pair<QAction*, void (TfmMain::*)()> items[] = {
       {miOpen, &TfmMain::btFileOpenClick},       {miSaveResult, &TfmMain::miSaveResultClick},
-      {miSaveImages, &TfmMain::miSaveImagesClick}, {miEstimate, &TfmMain::miEstimateClick},
-      {miAbout, &TfmMain::miAboutClick}};
+      {miSaveImages, &TfmMain::miSaveImagesClick}, {miSaveFrames, &TfmMain::miSaveFramesClick},
+      {miEstimate, &TfmMain::miEstimateClick},     {miAbout, &TfmMain::miAboutClick},
+      {miSpectrogram, &TfmMain::miSpectrogramClick}, {miEye, &TfmMain::miEyeClick}};
   for (const auto& [item, handler] : items)
     connect(item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
   connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miClassic, &QAction::triggered, this, [this] { SetReceiver(TReceiverChoice::Classic); });
   connect(miCoherent, &QAction::triggered, this, [this] { SetReceiver(TReceiverChoice::Coherent); });
+  const QList<QAction*> framings = grFrames->actions();
+  for (qsizetype i = 0; i < framings.size(); ++i)
+    connect(framings[i], &QAction::triggered, this, [this, i] { SetFraming(static_cast<TFramingChoice>(i)); });
 }
 
 void TfmMain::RestoreSettings() {
   // Nothing stored: everything stays as FormCreate left it.
   if (const std::optional<std::string> folder = Settings_.LastFolder()) State_.LastDir = *folder;
   if (Settings_.Receiver() == TReceiverChoice::Coherent) SetReceiver(TReceiverChoice::Coherent);
+  if (const std::optional<TFramingChoice> framing = Settings_.Framing()) SetFraming(*framing);
 }
 
 template <class Body>
@@ -102,6 +113,16 @@ void TfmMain::FormCreate() {
   // 4. Both plots (which paint the images black) and the FFT tables.
   Displays_ = std::make_unique<TRunDisplays>(Images_->Spec(), Images_->Vec());
   Images_->Show();
+  // The spectrum zooms in frequency about the wheel's column; a double click shows it whole.
+  imSpec->OnWheel = [this](int notches, int x) {
+    const int count = Displays_->ZoomCount(), next = static_cast<int>(count * std::pow(0.8, notches));
+    Displays_->ZoomSpectrum(Displays_->ZoomFirst() + x * (count - next) / imSpec->width(), next);
+    Images_->Show();
+  };
+  imSpec->OnDoubleClick = [this] {
+    Displays_->ResetSpectrumZoom();
+    Images_->Show();
+  };
   // 5. The open dialog starts where the demo recording is.
   State_.LastDir = StartFolder(QCoreApplication::applicationDirPath().toStdString(), KORVANE_DATA_FROM_PROGRAM);
 }
@@ -127,6 +148,7 @@ void TfmMain::OpenFile(const std::string& path) {
 }
 
 void TfmMain::LoadFile(const std::string& path) {
+  Views_->Forget();  // the last run's recording is about to go
   // The next dialog, in this run of the program or the next, starts here.
   Settings_.SetLastFolder(std::filesystem::path(path).parent_path().string());
   if (Receiver() == TReceiverChoice::Classic)
@@ -171,6 +193,7 @@ void TfmMain::LoadCoherent(const std::string& path) {
 
 void TfmMain::SetReceiver(TReceiverChoice receiver) {
   if (Running_ || Closed_) return;
+  Views_->Forget();
   Recordings_.Choose(receiver);
   const bool classic = receiver == TReceiverChoice::Classic;
   (classic ? miClassic : miCoherent)->setChecked(true);
@@ -186,6 +209,19 @@ void TfmMain::SetReceiver(TReceiverChoice receiver) {
       LoadCoherent(*refused);
   });
   ShowState();
+}
+
+void TfmMain::SetFraming(TFramingChoice framing) {
+  if (Running_ || Closed_) return;
+  Framing_ = framing;
+  grFrames->actions()[static_cast<qsizetype>(framing)]->setChecked(true);
+  Settings_.SetFraming(framing);
+}
+
+void TfmMain::ShowFrames(const std::string& digits, int phases) {
+  TRunFrames found = FrameRunDigits(Framing_, digits, phases);
+  Frames_ = std::move(found.Frames);
+  if (!found.MemoLine.empty()) AppendResultLine(found.MemoLine);
 }
 
 void TfmMain::TakeClassicRecording() {
@@ -210,8 +246,12 @@ void TfmMain::ShowState() {
   miOpen->setEnabled(idle);
   miSaveResult->setEnabled(idle && !Memo1->document()->isEmpty());
   miSaveImages->setEnabled(idle);
+  miSaveFrames->setEnabled(idle && !Frames_.empty());
   grReceiver->setEnabled(idle);
+  grFrames->setEnabled(idle);
   miEstimate->setEnabled(idle && Recordings_.Ready());
+  miSpectrogram->setEnabled(idle && Views_->HasRun());
+  miEye->setEnabled(idle && Views_->HasRun());
 }
 
 void TfmMain::miSaveResultClick() {
@@ -227,6 +267,11 @@ void TfmMain::miSaveImagesClick() {
   Guarded([this] {
     SaveImages(*Dialogs_, SaveProposal(State_.LastDir, Recordings_.File(), ".png"), imSpec->Image(), imVec->Image());
   });
+}
+
+void TfmMain::miSaveFramesClick() {
+  if (Running_ || Frames_.empty()) return;
+  Guarded([this] { SaveFramesFile(*Dialogs_, SaveProposal(State_.LastDir, Recordings_.File(), ".kiss"), KissBytes(Frames_)); });
 }
 
 void TfmMain::miEstimateClick() {
@@ -248,20 +293,55 @@ void TfmMain::miEstimateClick() {
 
 void TfmMain::miAboutClick() { Dialogs_->ShowAbout("О программе", AboutText()); }
 
+void TfmMain::miSpectrogramClick() { Views_->ShowSpectrogram(); }
+void TfmMain::miEyeClick() { Views_->ShowEye(); }
+
 void TfmMain::btStartClick() {
   if (Running_ || Closed_) return;
   if (Receiver() == TReceiverChoice::Classic) {
-    // After the last block the vector diagram has been cleared; after an
-    // error what was drawn up to the fault stays.
-    Busy([this] { RunDemodulation(State_, ClassicFields(), *this, Displays_.get()); });
+    btStartClassic();
     return;
   }
   if (!Recordings_.Ready()) return;
+  Frames_.clear();
   Busy([this] {
-    const TCoherentRunOutcome outcome = RunCoherent(Recordings_.Coherent(), CoherentHints(), *this, *Displays_);
+    // A stretch chosen on the spectrogram runs alone, as a recording of its own.
+    const coherent::TRecording& whole = Recordings_.Coherent();
+    const std::optional<TStretch> stretch = ChosenStretch(whole.SampleRate, static_cast<std::int64_t>(whole.Size()));
+    const coherent::TRecording part = stretch ? CoherentStretch(whole, *stretch) : coherent::TRecording{};
+    TCoherentRunOutcome outcome = RunCoherent(stretch ? part : whole, CoherentHints(), *this, *Displays_);
     if (!outcome.Stopped && !outcome.Result.Estimate.Found)
       Dialogs_->ShowMessage(NoSignalText(outcome.Result.Estimate.Seen));
+    if (outcome.Stopped || !outcome.Result.Estimate.Found) return;
+    ShowFrames(coherent::DigitsLine(outcome.Result), outcome.Result.Estimate.Params.Phases);
+    ShiftSymbols(outcome.Result, stretch ? stretch->First : 0);
+    Views_->SetRun(CoherentSeen(Recordings_.File(), TSamplesView::Of(whole), outcome.Result), TSamplesView::Of(whole));
   });
+}
+
+void TfmMain::btStartClassic() {
+  const TRunFields fields = ClassicFields();
+  // After the last block the vector diagram has been cleared; after an
+  // error what was drawn up to the fault stays. A stretch chosen on the
+  // spectrogram runs alone, as a recording of its own.
+  const std::optional<TStretch> stretch = ChosenStretch(static_cast<double>(State_.SampleRate), State_.SampleCount);
+  Frames_.clear();
+  Busy([&] {
+    TMainState part = stretch ? ClassicStretch(State_, *stretch) : TMainState{};
+    const TRunResult run = RunDemodulation(stretch ? part : State_, fields, *this, Displays_.get());
+    if (stretch) State_.CarrierFreq = part.CarrierFreq, State_.SymbolRate = part.SymbolRate;
+    if (run.Stopped) return;
+    ShowFrames(run.Text, 2 << fields.ModulIndex);
+    ShiftStrobes(Strobes(), stretch ? stretch->First : 0);
+    const TClassicSettings settings{State_.CarrierFreq, State_.SymbolRate, StrToFloat(fields.Band)};
+    Views_->SetRun(ClassicSeen(State_.FileName, ClassicSamples(State_), settings, 2 << fields.ModulIndex, Strobes()),
+                   ClassicSamples(State_));
+  });
+}
+
+std::optional<TStretch> TfmMain::ChosenStretch(double sampleRate, std::int64_t size) const {
+  const auto chosen = Views_->Chosen();
+  return chosen ? StretchOf(chosen->first, chosen->second, sampleRate, size) : std::nullopt;
 }
 
 void TfmMain::ProcessMessages() {

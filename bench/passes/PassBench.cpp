@@ -11,7 +11,9 @@
 //      from --auto (no value given) against gr-satellites' own command.
 //
 // A frame counts once, when its bytes match a frame sent (generated) or its
-// check holds (real; distinct frames). gr-satellites is a Debian package:
+// check holds (real; distinct frames). Frames are made and found by the
+// framing library (frames/): AX.25 UI frames, HDLC, G3RUH-scrambled NRZI.
+// gr-satellites is a Debian package:
 //   apt-get install gr-satellites gnuradio
 // (the package does not pull in GNU Radio's Python modules itself); without
 // it the bench says so and leaves its columns out.
@@ -35,13 +37,64 @@
 #include <string>
 #include <vector>
 
-#include "BenchFraming.h"
+#include "frames/Ax25Frame.h"
+#include "frames/DigitEncoder.h"
+#include "frames/Fcs16.h"
+#include "frames/HdlcFramer.h"
+#include "frames/TFrameDecoder.h"
 #include "synth/TGenJob.h"
 #include "synth/GenRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using TBenchFrame = std::vector<std::uint8_t>;  // a frame without its check
+
+// The line codes as a receiver undoes them: NRZI, then the G3RUH
+// descrambler where the sender scrambled.
+std::vector<frames::TLineCode> LineOf(bool scrambled) {
+  if (scrambled) return {frames::TLineCode::Nrzi, frames::TLineCode::G3ruh};
+  return {frames::TLineCode::Nrzi};
+}
+
+// A UI frame from BENCH-1 to KORVAN with `length` random information bytes.
+TBenchFrame UiFrame(std::mt19937_64& random, std::size_t length) {
+  frames::TAx25Frame f;
+  f.Destination.Call = "KORVAN";
+  f.Source.Call = "BENCH";
+  f.Source.Ssid = 1;
+  f.Control = 0x03;
+  f.Pid = 0xF0;
+  for (std::size_t i = 0; i < length; ++i) f.Info.push_back(static_cast<std::uint8_t>(random()));
+  return frames::Ax25Bytes(f);
+}
+
+// One transmission's digits: `preamble` flags, the frames with `between`
+// flags between them, `postamble` flags, through the line codes.
+std::string BurstDigits(const std::vector<TBenchFrame>& sent, int preamble, int between, int postamble,
+                        bool scrambled) {
+  std::vector<std::uint8_t> bits;
+  frames::AppendFlags(static_cast<std::size_t>(preamble), bits);
+  for (std::size_t f = 0; f < sent.size(); ++f) {
+    if (f > 0) frames::AppendFlags(static_cast<std::size_t>(between), bits);
+    frames::AppendStuffedFrame(sent[f].data(), sent[f].size(), bits);
+  }
+  frames::AppendFlags(static_cast<std::size_t>(postamble), bits);
+  return frames::EncodeDigits(bits, 2, frames::TBitMapping::Gray, LineOf(scrambled));
+}
+
+// Every frame whose check holds in a line of two-phase digits (a blank
+// between transmissions), without its check.
+std::vector<TBenchFrame> FramesOf(std::string_view digits, bool scrambled) {
+  frames::TFrameDecoder decoder({2, frames::TBitMapping::Gray, LineOf(scrambled), frames::TFraming::Hdlc});
+  std::string line(digits);
+  std::replace(line.begin(), line.end(), '\n', ' ');  // the program's line end is no digit
+  decoder.Push(line);
+  std::vector<TBenchFrame> found;
+  for (frames::TFoundFrame& f : decoder.Frames()) found.push_back(std::move(f.Bytes));
+  return found;
+}
 
 struct TRateCase {
   double Rate;         // baud
@@ -85,7 +138,7 @@ std::string KorvaneDigits(const std::string& file) {
 // contents", lines of "OFFSET: hex bytes" up to the closing row of stars.
 // (Its --kiss_out fails with the GNU Radio that Debian 12 ships.)
 std::vector<TBenchFrame> HexdumpFrames(const std::string& text) {
-  std::vector<TBenchFrame> frames;
+  std::vector<TBenchFrame> list;
   std::istringstream in(text);
   std::string line;
   bool inside = false;
@@ -99,7 +152,7 @@ std::vector<TBenchFrame> HexdumpFrames(const std::string& text) {
     if (!inside) continue;
     const std::size_t colon = line.find(": ");
     if (colon == std::string::npos || line.compare(0, 1, "*") == 0) {
-      if (!frame.empty()) frames.push_back(frame);
+      if (!frame.empty()) list.push_back(frame);
       inside = false;
       continue;
     }
@@ -107,25 +160,24 @@ std::vector<TBenchFrame> HexdumpFrames(const std::string& text) {
     std::string hex;
     while (bytes >> hex) frame.push_back(static_cast<std::uint8_t>(std::stoul(hex, nullptr, 16)));
   }
-  return frames;
+  return list;
 }
 
 std::vector<TBenchFrame> GrSatellitesFrames(const std::string& satellite, const std::string& file,
                                             const std::string& extra) {
-  std::vector<TBenchFrame> frames = HexdumpFrames(Run("GR_SATELLITES_SUBMIT_TLM=0 timeout 600 gr_satellites '" +
+  std::vector<TBenchFrame> list = HexdumpFrames(Run("GR_SATELLITES_SUBMIT_TLM=0 timeout 600 gr_satellites '" +
                                                       satellite + "' --wavfile '" + file + "' --hexdump " + extra +
                                                       " 2>/dev/null"));
   // Frames may come with their check still on: drop it where it holds.
-  for (TBenchFrame& f : frames)
-    if (f.size() > 2 && BenchCrc16(f.data(), f.size() - 2) == (f[f.size() - 2] | (f[f.size() - 1] << 8)))
-      f.resize(f.size() - 2);
-  return frames;
+  for (TBenchFrame& f : list)
+    if (frames::FcsHolds(f.data(), f.size())) f.resize(f.size() - 2);
+  return list;
 }
 
 // Frames as text, for sets of them.
-std::set<std::string> Distinct(const std::vector<TBenchFrame>& frames) {
+std::set<std::string> Distinct(const std::vector<TBenchFrame>& list) {
   std::set<std::string> set;
-  for (const TBenchFrame& f : frames) set.emplace(f.begin(), f.end());
+  for (const TBenchFrame& f : list) set.emplace(f.begin(), f.end());
   return set;
 }
 
@@ -169,12 +221,12 @@ TPass MakePass(const TRateCase& rc, int k, double esn0, const std::string& dir) 
   TPass pass;
   for (int b = 0; b < kBursts; ++b) {
     const int count = 2 + static_cast<int>(random() % 3);
-    std::vector<TBenchFrame> frames;
-    for (int f = 0; f < count; ++f) frames.push_back(BenchUiFrame(random, 32 + random() % 97));
+    std::vector<TBenchFrame> list;
+    for (int f = 0; f < count; ++f) list.push_back(UiFrame(random, 32 + random() % 97));
     // Flags before, between and after: about 0.1 s of preamble at either rate.
     const int preamble = static_cast<int>(rc.Rate / 80.0);
-    p.BurstDigits.push_back(BenchBurstDigits(frames, preamble, 2, 4, true));
-    pass.Frames.insert(pass.Frames.end(), frames.begin(), frames.end());
+    p.BurstDigits.push_back(BurstDigits(list, preamble, 2, 4, true));
+    pass.Frames.insert(pass.Frames.end(), list.begin(), list.end());
   }
   pass.Path = dir + "/pass" + std::to_string(static_cast<int>(rc.Rate)) + "-" + std::to_string(k) + "-" +
               std::to_string(static_cast<int>(esn0)) + ".wav";
@@ -205,7 +257,7 @@ void GeneratedTable(int files, const std::string& dir, bool peer) {
       for (int k = 0; k < files; ++k) {
         const TPass pass = MakePass(rc, k, esn0, dir);
         sent += pass.Frames.size();
-        ours += Matched(pass.Frames, BenchFramesOf(KorvaneDigits(pass.Path), true));
+        ours += Matched(pass.Frames, FramesOf(KorvaneDigits(pass.Path), true));
         if (peer) theirs += Matched(pass.Frames, GrSatellitesFrames(yaml, pass.Path, ""));
       }
       std::cout << "| " << rc.Rate << " | " << esn0 << " | " << sent << " | " << ours << " | "
@@ -241,7 +293,7 @@ void RecordingsTable(const std::string& recordings, bool peer) {
       std::cout << "| " << rc.File << " | missing | |\n";
       continue;
     }
-    const std::set<std::string> distinct = Distinct(BenchFramesOf(KorvaneDigits(path), rc.Scrambled));
+    const std::set<std::string> distinct = Distinct(FramesOf(KorvaneDigits(path), rc.Scrambled));
     std::string theirs = "-";
     if (peer) {
       const auto got = GrSatellitesFrames(rc.Satellite, path, rc.Extra);
@@ -267,7 +319,7 @@ int main(int argc, char** argv) {
   // --count FILE: the frames --auto recovers from one file (G3RUH, NRZI), and each burst's estimate.
   if (argc == 3 && std::string(argv[1]) == "--count") {
     const std::string file = argv[2];
-    std::cout << Distinct(BenchFramesOf(KorvaneDigits(file), true)).size() << " frames\n";
+    std::cout << Distinct(FramesOf(KorvaneDigits(file), true)).size() << " frames\n";
     return 0;
   }
   std::string dir = keep;

@@ -43,7 +43,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
 
     coherent::TDemodOptions options;
     options.Differential = settings.Coherent.Differential;
-    options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty();
+    options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty() || settings.Frames;
     options.KeepEye = !settings.PlotPrefix.empty();
     const coherent::TCoherentResult result =
         coherent::Receive(recording, settings.Coherent.Hints, options, [&progress](double f) {
@@ -55,12 +55,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       FailOutcome(out, ExitBadValue, "no PSK signal found (" + result.Estimate.Seen + ")");
       return out;
     }
-    // One line per file: each transmission's digits, one space between them.
-    out.ResultLine.clear();
-    for (const coherent::TBurstResult& b : result.Bursts) {
-      if (!out.ResultLine.empty()) out.ResultLine += ' ';
-      out.ResultLine.append(result.Digits, b.FirstDigit, b.DigitCount);
-    }
+    out.ResultLine = coherent::DigitsLine(result);
     out.Run.Text = result.Digits;
     out.Run.Strobes = static_cast<std::int64_t>(result.Digits.size());
     out.Run.CarrierLitStrobes = result.CarrierLocked;
@@ -74,6 +69,13 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       out.Score = ScoreDigits(result.Digits, reference, score);
       subject.clear();
     }
+    if (settings.Frames) {
+      std::vector<std::int64_t> samples(result.Symbols.size());
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = result.Symbols[i].SamplePos;
+      // The line, a blank between transmissions: each is framed from a fresh start.
+      out.Frames = FindFrames(out.ResultLine, samples, recording.SampleRate, result.Estimate.Params.Phases,
+                              *settings.Frames);
+    }
     if (csv) {
       subject = settings.SymbolsPath;
       for (std::size_t i = 0; i < result.Symbols.size(); ++i)
@@ -86,12 +88,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       subject.clear();
     }
     if (!settings.PlotPrefix.empty()) {
-      TSamplesView samples;
-      samples.SampleRate = recording.SampleRate;
-      if (recording.Complex)
-        samples.Iq = recording.Iq;
-      else
-        samples.Real = recording.Real;
+      const TSamplesView samples = TSamplesView::Of(recording);
       WriteRunPictures(settings.PlotPrefix, CoherentSeen(path, samples, result), samples, subject);
     }
   } catch (...) {

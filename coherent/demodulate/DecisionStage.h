@@ -24,6 +24,19 @@ struct TLamp {
 };
 
 // The digit nearest a point's angle (digit k at 2 pi k / M), M = phases.
+// Decided on the point turned by half a step in single precision, whose
+// borders are then the axes (and for eight phases the diagonals): within
+// about 5e-7 rad of a border the turn's rounding may put a point on
+// either side, and a point exactly on one goes by these rules, which an
+// angle's rounding to the nearest digit does not follow:
+// - a turned part of exactly zero, of either sign, counts as positive:
+//   two phases give 0 on the whole imaginary axis; four phases give the
+//   diagonals up and right, and down and right, to 0, up and left to 1,
+//   down and left to 3;
+// - on a turned diagonal (eight phases) the half nearer the turned real
+//   axis wins;
+// - the origin is 0.
+// Points below float's normal range (1e-38) lose their angle in the turn.
 int Decide(TSample p, int phases);
 
 // Decides the points (turned in place; then scaled by the gain), and fills

@@ -15,6 +15,7 @@
 // lies almost all within a few bins of its strongest bin is a tone too.
 // With no band left, the strongest tone is what the recording holds.
 
+#include <limits>
 #include <optional>
 
 #include "coherent/common/PowerSpectrum.h"
@@ -37,8 +38,9 @@ inline constexpr double kBandMinSignificance = 12.0;  // white noise alone stays
 
 // nearHz / nearRangeHz: look for the band's peak only within that range
 // (a caller's nominal carrier). ignoreBelowHz: bins below it are not
-// searched (a real recording's DC and hum).
+// searched (a real recording's DC and hum); by default none is left out,
+// a complex spectrum's negative frequencies included.
 TBand FindBand(const TPowerSpectrum& spectrum, std::optional<double> nearHz = {}, double nearRangeHz = 0.0,
-               double ignoreBelowHz = 0.0);
+               double ignoreBelowHz = -std::numeric_limits<double>::infinity());
 
 }  // namespace coherent

@@ -36,7 +36,9 @@ constexpr double kEnterDeviations = 6.0;      // a burst's core stands this far 
 constexpr double kStayDeviations = 2.5;       // and its edges this far
 constexpr double kMinRise = 0.4;              // and the core at least this over the floor
 constexpr double kOverlap = 1.5;              // the deviation's growth by the correlation of bins and of rows
-constexpr double kJoinSymbols = 40.0;         // dips shorter than this do not split a burst
+constexpr double kJoinSymbols = 40.0;         // dips shorter than this do not split a burst,
+constexpr double kJoinSeconds = 0.1;          // nor shorter than this (a fast signal's dips in noise last longer
+                                              // than its 40 symbols; transmissions lie farther apart)
 constexpr double kMinSymbols = 50.0;          // shorter runs are noise
 // A burst stands clear of the noise between: its median statistic lies at
 // least half the entering threshold above the gaps' 90th percentile. A
@@ -176,7 +178,7 @@ std::vector<TBurstSpan> Scan(const TRecording& r, std::size_t step, std::size_t 
     else runs.emplace_back(first, end);
     row = end;
   }
-  const double join = kJoinSymbols / symbolsPerRow, shortest = kMinSymbols / symbolsPerRow;
+  const double join = std::max(kJoinSymbols / symbolsPerRow, kJoinSeconds / rowSeconds), shortest = kMinSymbols / symbolsPerRow;
   std::vector<TBurstSpan> spans;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (i > 0 && !spans.empty() && static_cast<double>(runs[i].first - runs[i - 1].second) < join) {

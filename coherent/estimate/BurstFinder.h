@@ -15,8 +15,8 @@
 //      floor. Per spectrum, their mean power over the floor, less 1 (0 for
 //      noise alone), smoothed over about 16 symbols of the band's width.
 //   4. Bursts: runs above a threshold set from the scatter of noise alone,
-//      widened while above a lower one, joined across short dips, at least
-//      about 50 symbols long.
+//      widened while above a lower one, joined across dips shorter than 40
+//      symbols or 0.1 s, at least about 50 symbols long.
 //   5. Only bursts whose median stands clear of the gaps' scatter: a
 //      steady signal with too little noise-only time to read the floor
 //      from scatters into runs that do not.

@@ -1,6 +1,7 @@
 #include "app/RecordingLoader.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -349,6 +350,39 @@ TEST_F(LoaderTest, OnlyRegularFilesAreReadUnlessStreamsAreAsked) {
     writer.join();
     EXPECT_EQ(Values(rec.Samples), (std::vector<std::int16_t>{1, -2}));
   }
+}
+
+// An accepted header followed by an endless stream: the data chunk's
+// declared size ends the reading; a size left open (0xFFFFFFFF) reads on
+// until the input limit, which refuses it by name.
+TEST_F(LoaderTest, AnEndlessStreamEndsWhereItsHeaderSaysOrAtTheLimit) {
+  ::signal(SIGPIPE, SIG_IGN);  // the loader stops reading: the writer must not die of it
+  ::setenv("KORVANE_INPUT_LIMIT", "1M", 1);
+  const auto endless = [](const TBytes& header, TRecording& rec) {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      const std::vector<unsigned char> zeros(1 << 16, 0);
+      bool open = ::write(ends[1], header.data(), header.size()) > 0;
+      while (open) open = ::write(ends[1], zeros.data(), zeros.size()) > 0;
+      ::close(ends[1]);
+    });
+    std::string refusal;
+    try {
+      ReadRecording(ends[0], rec);
+    } catch (const EInOutError& e) {
+      refusal = e.what();
+    }
+    ::close(ends[0]);  // the writer stops at the closed pipe
+    writer.join();
+    return refusal;
+  };
+  TRecording rec = Held();
+  EXPECT_EQ(endless(Wav({.DataSize = 6}, {1, -2, 3}), rec), "");
+  EXPECT_EQ(Values(rec.Samples), (std::vector<std::int16_t>{1, -2, 3}));
+  EXPECT_EQ(endless(Wav({.DataSize = 0xFFFFFFFF}, {1, -2, 3}), rec),
+            "longer than the input limit of 1.0 MiB (KORVANE_INPUT_LIMIT sets it)");
+  ::unsetenv("KORVANE_INPUT_LIMIT");
 }
 
 // What a caller is told of a file's start, to say what a refused file is:

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../dsp/CpuLevels.h"
 #include "RecordingHost.h"
 #include "app/FloatText.h"
 #include "cli/score/SymbolScore.h"
@@ -247,7 +249,26 @@ void ExpectSameRun(const TSeen& fast, const TSeen& plain) {
   EXPECT_TRUE(fast.Vector == plain.Vector);
 }
 
-TEST_F(RunTest, TheFastFormMatchesThePlainReference) {
+// The fast form's stages pick their vector width from the processor: each
+// comparison below runs at every width this processor has, so that a fault
+// in a narrower form shows here too, not only on a machine that lacks the
+// widest.
+class FastFormTest : public RunTest, public testing::WithParamInterface<TCpuLevel> {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    Cap_.emplace(GetParam());
+  }
+  void TearDown() override { Cap_.reset(); }
+
+ private:
+  std::optional<TCpuLevelCap> Cap_;  // the width held while the test runs
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryVectorLevel, FastFormTest, testing::ValuesIn(SupportedCpuLevels()),
+                         [](const testing::TestParamInfo<TCpuLevel>& info) { return CpuLevelName(info.param); });
+
+TEST_P(FastFormTest, TheFastFormMatchesThePlainReference) {
   // Noise, an offset the loop must follow and a length that leaves a partial
   // block, for every modulation with and without tracking.
   struct TCase {
@@ -273,7 +294,7 @@ TEST_F(RunTest, TheFastFormMatchesThePlainReference) {
   }
 }
 
-TEST_F(RunTest, TheFastFormFollowsARecordingChangedBetweenBlocks) {
+TEST_P(FastFormTest, TheFastFormFollowsARecordingChangedBetweenBlocks) {
   // The fast form works out each block's band-pass and gain control while
   // the block before runs; a recording loaded meanwhile must be read as the
   // plain reference reads it. Rows: other samples from the next block on;
@@ -307,7 +328,7 @@ TEST_F(RunTest, TheFastFormFollowsARecordingChangedBetweenBlocks) {
   }
 }
 
-TEST_F(RunTest, TheFastFormEndsAtTheSameFaultAsThePlainReference) {
+TEST_P(FastFormTest, TheFastFormEndsAtTheSameFaultAsThePlainReference) {
   // Both forms end the run at the same step with the same message, having
   // shown the same. The carrier rows step the oscillator by more than a
   // full turn per sample, so its shaping grows without bound until the

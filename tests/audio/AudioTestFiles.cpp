@@ -94,7 +94,7 @@ std::string AudioFilesTest::WriteBytes(const std::string& name, const TBytes& by
   return path;
 }
 
-TPipeFeed::TPipeFeed(TBytes bytes) : Bytes_(std::move(bytes)) {
+TPipeFeed::TPipeFeed(TBytes bytes, bool endless) : Bytes_(std::move(bytes)), Endless_(endless) {
   ::signal(SIGPIPE, SIG_IGN);  // a reader that stops early must not end the test
   int fds[2];
   if (::pipe(fds) != 0) {
@@ -108,6 +108,9 @@ TPipeFeed::TPipeFeed(TBytes bytes) : Bytes_(std::move(bytes)) {
       const ssize_t n = ::write(Write_, Bytes_.data() + done, Bytes_.size() - done);
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
+    }
+    const std::vector<unsigned char> zeros(1 << 16, 0);
+    while (Endless_ && ::write(Write_, zeros.data(), zeros.size()) > 0) {
     }
     ::close(Write_);
   });

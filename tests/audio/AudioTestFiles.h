@@ -30,12 +30,13 @@ std::vector<std::complex<float>> ReadComplex(TAudioReader& reader);
 using TBytes = std::vector<unsigned char>;
 TBytes FileBytes(const std::string& path);
 
-// A pipe whose write end a thread of its own fills with bytes, then closes:
+// A pipe whose write end a thread of its own fills with bytes, then closes
+// (or, endless, follows them with zeros until the reader closes its end):
 // ReadFd() is what a reader of standard input would get. A reader that
 // stops early is fine (the writer sees a closed pipe, not a signal).
 class TPipeFeed {
  public:
-  explicit TPipeFeed(TBytes bytes);
+  explicit TPipeFeed(TBytes bytes, bool endless = false);
   ~TPipeFeed();
   TPipeFeed(const TPipeFeed&) = delete;
   TPipeFeed& operator=(const TPipeFeed&) = delete;
@@ -43,6 +44,7 @@ class TPipeFeed {
 
  private:
   TBytes Bytes_;
+  bool Endless_;
   int Read_ = -1, Write_ = -1;
   std::thread Writer_;
 };

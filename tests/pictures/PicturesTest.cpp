@@ -28,8 +28,6 @@ bool IsFrameColour(TColor c) {
   return frame.count(c) != 0;
 }
 
-std::complex<float> Polar(double r, double angle) { return std::complex<float>(std::polar(r, angle)); }
-
 }  // namespace
 
 TEST(ConstellationPicture, ClustersAtTheirPixelsAndNothingElsewhere) {

@@ -352,16 +352,13 @@ TEST_F(WindowTest, ACoherentRunPutsTheReceiversDigitsIntoTheMemo) {
     for (const QLabel* lamp : {Form->Label8, Form->Label10}) EXPECT_EQ(FontColour(lamp), ToRgb32(clGray));
     EXPECT_EQ(Form->ProgressBar1->value(), 100);
 
-    // The last block's decided points stay in the vector diagram.
-    const std::int64_t lastBlock = DisplayBlocks(static_cast<std::int64_t>(Form->CoherentRecording().Size())) - 1;
+    // Every decided point of the run stays in the vector diagram, as a density.
     std::set<std::pair<long, long>> points;
     for (const coherent::TSymbol& s : expected.Symbols)
-      if (s.SamplePos / 1024 == lastBlock)
-        points.insert({100 + std::lrint(s.I * PointRadius), 100 - std::lrint(s.Q * PointRadius)});
-    ASSERT_FALSE(points.empty());
+      points.insert({static_cast<long>(std::floor(100.0 + s.I * PointRadius)), static_cast<long>(std::floor(100.0 - s.Q * PointRadius))});
     const QImage& vec = Form->imVec->Image();
-    EXPECT_EQ(CountPixels(vec, ToRgb32(clYellow)), static_cast<int>(points.size()));
-    for (const auto& [x, y] : points) EXPECT_EQ(vec.pixel(static_cast<int>(x), static_cast<int>(y)), ToRgb32(clYellow));
+    EXPECT_EQ(CountPixels(vec, ToRgb32(clBlack)), 200 * 200 - static_cast<int>(points.size()));
+    for (const auto& [x, y] : points) EXPECT_NE(vec.pixel(static_cast<int>(x), static_cast<int>(y)), ToRgb32(clBlack));
 
 #ifdef KORVANE_DEMOD
     int status = 0;

@@ -62,7 +62,10 @@ class TProbedForm : public TfmMain {
   std::vector<TStrobeEvent> BlockStrobes;     // strobes since the last message processing
 
   void ProcessMessages() override;
-  void OnStrobe(const TStrobeEvent& event) override { BlockStrobes.push_back(event); }
+  void OnStrobe(const TStrobeEvent& event) override {
+    BlockStrobes.push_back(event);
+    TfmMain::OnStrobe(event);
+  }
 };
 
 std::string TextOf(QWidget* widget);

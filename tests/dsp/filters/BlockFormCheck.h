@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/CpuLevel.h"
+#include "../CpuLevels.h"
 
 inline std::vector<double> RandomSignal(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -59,13 +59,9 @@ void ExpectPairBlockFormMatchesPerSample(Block& plain, Block& block, const std::
 // the block forms held to that width; levels the processor lacks are not run.
 template <class Body>
 void ForEachCpuLevel(Body body) {
-  const TCpuLevel previous = LimitCpuLevel(TCpuLevel::Avx512);
-  const TCpuLevel widest = CpuLevel();
-  for (TCpuLevel level : {TCpuLevel::Sse2, TCpuLevel::Avx2, TCpuLevel::Avx512}) {
-    if (static_cast<int>(level) > static_cast<int>(widest)) break;
-    SCOPED_TRACE(testing::Message() << "vector level " << static_cast<int>(level));
-    LimitCpuLevel(level);
+  for (TCpuLevel level : SupportedCpuLevels()) {
+    SCOPED_TRACE(testing::Message() << "vector level " << CpuLevelName(level));
+    const TCpuLevelCap cap(level);
     body();
   }
-  LimitCpuLevel(previous);
 }
