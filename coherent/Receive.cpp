@@ -26,6 +26,10 @@ constexpr double kEstimateShare = 0.5;
 // signal was taken before bursts were looked for. A shorter one is cut out:
 // a burst in a quarter of its recording left the clock track 0.05 % off.
 constexpr double kWholeShare = 0.5;
+// A stretch found only with another burst's values, at an Es/N0 below this,
+// is noise the finder took for a burst (a real recording's 0.8 s of it gave
+// -12 dB), not a transmission.
+constexpr double kMinSeededEsN0dB = 0.0;
 // A burst is cut with this much on either side: its share of its length,
 // and at least this many seconds (the finder's spectra are 5 ms long at
 // 48 kHz; the demodulator trims the rest to the symbol).
@@ -94,7 +98,19 @@ TCoherentResult Receive(const TRecording& recording, const THints& hints, const 
     if (!seeded.Pulse) seeded.Pulse = p.Pulse;
     if (!seeded.Rolloff && p.Pulse == TPulse::RootRaisedCosine) seeded.Rolloff = p.Rolloff;
     for (std::size_t i = 0; i < spans.size(); ++i)
-      if (!pieces[i].Result.Estimate.Found) run(i, seeded);
+      if (!pieces[i].Result.Estimate.Found) {
+        run(i, seeded);
+        if (pieces[i].Result.Estimate.Found && pieces[i].Result.Estimate.EsN0dB < kMinSeededEsN0dB) pieces[i].Result = {};
+      }
+  }
+  // One transmission left, over half the recording: the recording whole,
+  // as above.
+  const auto found = std::count_if(pieces.begin(), pieces.end(), [](const TPiece& p) { return p.Result.Estimate.Found; });
+  if (found == 1) {
+    const std::size_t only = static_cast<std::size_t>(
+        std::find_if(pieces.begin(), pieces.end(), [](const TPiece& p) { return p.Result.Estimate.Found; }) - pieces.begin());
+    if (static_cast<double>(spans[only].End - spans[only].First) >= kWholeShare * static_cast<double>(n))
+      return ReceiveWhole(recording, hints, options, progress);
   }
 
   // Joined in time order.
