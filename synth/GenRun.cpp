@@ -9,7 +9,7 @@
 #include "TCanonicalWavSink.h"
 #include "TChannelSource.h"
 #include "TOutputFile.h"
-#include "TPskSource.h"
+#include "TPassSource.h"
 #include "TRawCf32Sink.h"
 #include "TSndfileSink.h"
 
@@ -29,7 +29,8 @@ std::unique_ptr<TSampleSink> MakeSink(const TGenJob& job, TOutputFile& out, std:
   return std::make_unique<TSndfileSink>(out, job.Format, job.Channels, static_cast<int>(job.Signal.SampleRate));
 }
 
-// Writes what the source makes: TPskSource or TChannelSource.
+// Writes what the source makes: TPassSource (a plain signal, or a pass) or
+// TChannelSource.
 template <class TSource>
 void Write(const TGenJob& job, TSource& source) {
   TOutputFile recording(job.Output);
@@ -77,7 +78,7 @@ void RunGenJob(const TGenJob& job) {
     TChannelSource source(job.Signal, *job.RadioChannel);
     Write(job, source);
   } else {
-    TPskSource source(job.Signal);
+    TPassSource source(job.Signal, job.Pass);
     Write(job, source);
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TChannelSettings.h"
+#include "TPassSettings.h"
 #include "TPskSettings.h"
 
 enum class TGenFormat {
@@ -20,6 +21,7 @@ enum class TGenFormat {
 struct TGenJob {
   TPskSettings Signal;
   std::optional<TChannelSettings> RadioChannel;  // the radio channel between sender and recording; none: a direct line
+  TPassSettings Pass;             // bursts, Doppler, the receiver's filter; plain by default
   std::string Output;             // the recording's path; "-" for standard output
   std::string DigitsPath;         // the digits' path, "-" for standard output; empty for none
   TGenFormat Format = TGenFormat::Wav16;

@@ -49,7 +49,12 @@ class TCoherentRun {
     // The doubt before the digits: the memo's last line stays the digits, as a saved result takes it.
     if (coherent::LowConfidence(out.Result))
       Host_.AppendResultLine(LowConfidenceLine(out.Result.Estimate.Confidence, out.Result.EvmPercent));
-    Host_.AppendResultLine(out.Result.Digits);
+    // A recording of several transmissions: a line for each, then their
+    // digits on one line, a space between transmissions.
+    const auto& bursts = out.Result.Bursts;
+    if (bursts.size() > 1)
+      for (std::size_t b = 0; b < bursts.size(); ++b) Host_.AppendResultLine(BurstLine(bursts[b], static_cast<int>(b + 1)));
+    Host_.AppendResultLine(coherent::DigitsLine(out.Result));
     Host_.SetClockLamp(clGray);
     Host_.SetCarrierLamp(clGray);
     return out;

@@ -57,6 +57,7 @@ struct TCoherentOutcome {
   double EvmPercent = 0.0;          // RMS error vector of the decided points
   int Rotation = 0;                 // multiple of 2 pi / M it took off the carrier phase
   std::vector<coherent::TPath> Paths;  // the paths the equalizer saw; empty when it did not run
+  std::vector<coherent::TBurstResult> Bursts;  // each transmission's span, values and digits (in Run.Text)
 };
 
 struct TDemodOutcome {

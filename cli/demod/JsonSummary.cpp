@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "frames/Ax25Frame.h"
 #include "frames/HexText.h"
 
@@ -111,6 +113,17 @@ std::string JsonSummary(const std::string& file, const TDemodSettings& settings,
       j["estimate"] = Estimate(*o.Coherent);
       if (!o.Coherent->Paths.empty()) j["estimate"]["paths"] = Paths(o.Coherent->Paths);
       j["rotation"] = o.Coherent->Rotation;
+      nlohmann::ordered_json bursts = nlohmann::ordered_json::array();
+      for (const coherent::TBurstResult& b : o.Coherent->Bursts)
+        bursts.push_back({{"start_s", b.StartS},
+                          {"end_s", b.EndS},
+                          {"carrier_hz", b.Params.CarrierHz},
+                          {"sweep_hz_per_s", b.Params.SweepHzPerS},
+                          {"symbol_rate", b.Params.SymbolRate},
+                          {"esn0_db", b.EsN0dB},
+                          {"rotation", b.Rotation},
+                          {"digits", o.Run.Text.substr(std::min(b.FirstDigit, o.Run.Text.size()), b.DigitCount)}});
+      j["bursts"] = bursts;
     }
     if (o.Frames) AddFrames(*o.Frames, j);
     if (o.Score) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ChannelOptions.h"
+#include "PassOptions.h"
 #include "synth/TGenJob.h"
 
 // The options as typed; an absent option is std::nullopt.
@@ -16,6 +17,7 @@ struct TGenOptionTexts {
   bool Iq = false;
   std::optional<std::string> Output, Digits;
   TChannelOptionTexts Channel;
+  TPassOptionTexts Pass;
 };
 
 // Checks every value and their combinations. Throws std::invalid_argument

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -170,6 +171,14 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   TCoherentResult result;
   result.Estimate = estimate;
   if (baseband.Samples.empty()) return result;
+  // A swept carrier: the sweep taken out about its centre, once, before the walks.
+  if (params.SweepHzPerS != 0.0) {
+    const double rate = baseband.SampleRate, centre = params.SweepCentreS;
+    for (std::size_t k = 0; k < baseband.Samples.size(); ++k) {
+      const double t = static_cast<double>(k) / rate - centre;
+      baseband.Samples[k] *= TSample(std::polar(1.0, -0.5 * kTwoPi * params.SweepHzPerS * t * t));
+    }
+  }
 
   // 1. The symbol clock; its walk turns the samples by the residual offset as it goes.
   const double offsetHz = params.CarrierHz - baseband.CenterHz;
@@ -245,6 +254,18 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
     second.Eye = std::move(result.Eye);
     if (options.Equalizer == TEqualizer::On || second.EvmPercent < result.EvmPercent) result = std::move(second);
   }
+  // The whole as one transmission, from its first decided symbol to its last.
+  TBurstResult burst;
+  burst.Params = result.Estimate.Params;
+  burst.EsN0dB = result.Estimate.EsN0dB;
+  burst.Rotation = result.Rotation;
+  burst.EvmPercent = result.EvmPercent;
+  burst.DigitCount = result.Digits.size();
+  const double inputPerSample = baseband.InputRate / baseband.SampleRate;
+  const auto seconds = [&](double instant) { return (instant * inputPerSample + baseband.DelayInput) / baseband.InputRate; };
+  burst.StartS = seconds(symbols.FirstInstant);
+  burst.EndS = seconds(timing.InstantOf(symbols.FirstSymbol + static_cast<std::int64_t>(symbols.Points.size()) - 1));
+  result.Bursts.push_back(burst);
   TProgressRange(progress, 0.0, 1.0).Finish();
   return result;
 }

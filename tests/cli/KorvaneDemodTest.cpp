@@ -523,10 +523,16 @@ TEST_F(KorvaneDemod, CoherentReceiverPrintsInTheSameForm) {
   EXPECT_FALSE(j["estimate"].contains("paths"));  // a clean recording: the equalizer stays out
   EXPECT_EQ(j["rotation"], 0);
   EXPECT_EQ(j["digits"], line);
+  // A steady signal is one transmission, its digits the line's.
+  ASSERT_EQ(j["bursts"].size(), 1u);
+  EXPECT_EQ(j["bursts"][0]["digits"], line);
+  EXPECT_NEAR(j["bursts"][0]["carrier_hz"].get<double>(), 1800.0, 0.5);
+  EXPECT_EQ(j["bursts"][0]["sweep_hz_per_s"], 0.0);
+  EXPECT_LT(j["bursts"][0]["start_s"].get<double>(), j["bursts"][0]["end_s"].get<double>());
   std::ifstream csv(Path("cs.csv"));
   std::string header;
   std::getline(csv, header);
-  EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock");
+  EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock,burst");
 }
 
 // A recording with a fixed echo (korvane-gen --channel static2): without the
