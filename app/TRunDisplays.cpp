@@ -126,7 +126,6 @@ void TRunDisplays::ZoomSpectrum(int first, int count) {
   ZoomCount_ = count == all ? 0 : count;
   if (Shown_.SampleRate > 0.0) DrawSpectrum();
 }
-}
 
 void TRunDisplays::StrobePoint(const TComplex& mixed) {
   // Worked in 64 bits: a far-away point saturates the rounding at the 32-bit
