@@ -261,7 +261,7 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
       {{"--freq", "3990", "--offset", "20"},
        "the carrier with its offset, 4010 Hz, must be a number of hertz from 0 to 4000 (half the sample rate)"},
       {{"--esn0", "1e9"}, "--esn0 1e9: not allowed; give a number of decibels from -50 to 150"},
-      {{"--format", "mp3"}, "--format mp3: not allowed; give wav16, wav24, wav32, float, flac or cf32"},
+      {{"--format", "mp3"}, "--format mp3: not allowed; give wav16, wav24, wav32, float, flac, cf32 or cu8"},
       {{"--channels", "0"}, "--channels 0: not allowed; give a whole number from 1 to 16"},
       {{"--format", "flac", "--channels", "9"},
        "--channels 9: not allowed; give a whole number from 1 to 8 with --format flac (FLAC holds at most 8 channels)"},
