@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "base/Pi.h"
 #include "base/SampleRates.h"
@@ -30,6 +32,13 @@ coherent::THints TIqFrontEnd::ToOutputTerms(coherent::THints hints) const {
 }
 
 void TIqFrontEnd::ToInputTerms(coherent::TEstimate& estimate) const {
+  // What the receiver says it saw names frequencies of its own input: say
+  // where that input's 0 Hz lies in the recording.
+  if (!estimate.Found && !estimate.Seen.empty() && CenterHz != 0.0) {
+    char centre[64];
+    std::snprintf(centre, sizeof centre, "%.1f", CenterHz);
+    estimate.Seen += std::string("; frequencies there are counted from ") + centre + " Hz of the recording";
+  }
   estimate.Params.CarrierHz += CenterHz;
   if (estimate.BandLowHz != 0.0 || estimate.BandHighHz != 0.0) {  // (0, 0) says none was seen
     estimate.BandLowHz += CenterHz;

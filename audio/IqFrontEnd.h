@@ -36,7 +36,8 @@ struct TIqFrontEnd {
 
   // A caller's nominal carrier in the output's terms (offset from CenterHz).
   coherent::THints ToOutputTerms(coherent::THints hints) const;
-  // The receiver's carrier and band edges in the recording's terms.
+  // The receiver's carrier and band edges in the recording's terms; where
+  // it found nothing, its words on what it saw say where their 0 Hz lies.
   void ToInputTerms(coherent::TEstimate& estimate) const;
   // The same, and each symbol's position in samples of the recording.
   void ToInputTerms(coherent::TCoherentResult& result) const;
