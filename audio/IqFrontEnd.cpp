@@ -67,7 +67,10 @@ TIqFrontEnd PlanIqFrontEnd(double inputRate, const TIqSurveySource& source, std:
     const double nearRange = std::max({kNearRangeHz, hints.SymbolRate.value_or(0.0), 4.0 * spectrum.BinHz});
     const coherent::TBand band =
         hints.CarrierHz ? coherent::FindBand(spectrum, hints.CarrierHz, nearRange) : coherent::FindBand(spectrum);
-    if (band.Kind == coherent::TBand::TKind::Band) {
+    // Samples that are no numbers make no band (the reading refuses them after).
+    const bool finite = std::isfinite(band.CenterHz) && std::isfinite(band.LowHz) && std::isfinite(band.HighHz) &&
+                        std::isfinite(band.WidthHz);
+    if (band.Kind == coherent::TBand::TKind::Band && finite) {
       if (!hints.CarrierHz) plan.CenterHz = band.CenterHz;
       keepHalf = std::max(band.HighHz - plan.CenterHz, plan.CenterHz - band.LowHz);
       width = band.WidthHz;
