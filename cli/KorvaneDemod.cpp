@@ -13,14 +13,31 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <system_error>
 
 #include "cli/demod/CoherentJob.h"
 #include "cli/demod/DemodCommand.h"
 #include "cli/demod/FileJobPool.h"
 #include "cli/demod/RunPictures.h"
 #include "cli/demod/TDemodReport.h"
+#include "cli/demod/TKissFile.h"
 #include "cli/demod/TStdout.h"
+#include "cli/options/ShownText.h"
 #include "fourier/Fourier.h"
+
+namespace {
+
+// "PROGRAM: FILE: text" on stderr, as the report writes a file's messages.
+void FileMessage(const std::string& file, const std::string& text) {
+  std::fprintf(stderr, "%s: %s: %s\n", DemodProgram, ShownName(file).c_str(), text.c_str());
+}
+
+// The system's words for a failed write: "No space left on device".
+std::string SystemText(const TWriteError& e) { return std::system_category().message(e.SystemCode()); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   TStdout out;
@@ -42,6 +59,16 @@ int main(int argc, char** argv) {
   const TReportForm form =
       options.Json ? TReportForm::Json : options.Digits ? TReportForm::Digits : TReportForm::NoDigits;
   TDemodReport report(bar, out, options.Settings, form, files.size() > 1);
+  // The KISS file is opened before any recording is read, and written as
+  // the files are reported, as the symbol log is.
+  const std::string kissPath = options.Settings.Frames ? options.Settings.Frames->KissPath : "";
+  std::optional<TKissFile> kiss;
+  try {
+    if (!kissPath.empty()) kiss.emplace(kissPath);
+  } catch (const TWriteError& e) {
+    FileMessage(kissPath, SystemText(e));
+    return FinishStdout(out, DemodProgram, ExitFileError);
+  }
   RunFileJobs(
       files.size(), options.Jobs,
       [&](std::size_t i) {
@@ -54,7 +81,19 @@ int main(int argc, char** argv) {
         bar.Done(i);
         return outcome;
       },
-      [&](std::size_t i, TDemodOutcome& outcome) { return report.Add(files[i], outcome); });
+      [&](std::size_t i, TDemodOutcome& outcome) {
+        if (kiss && outcome.Frames) kiss->Add(*outcome.Frames);
+        return report.Add(files[i], outcome);
+      });
   bar.Clear();
-  return FinishStdout(out, DemodProgram, report.Status());
+  int status = report.Status();
+  if (kiss && status == ExitOk) {
+    try {
+      kiss->Commit();
+    } catch (const TWriteError& e) {
+      FileMessage(kissPath, "write error: " + SystemText(e));
+      status = ExitFileError;
+    }
+  }
+  return FinishStdout(out, DemodProgram, status);
 }

@@ -8,10 +8,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "KorvaneVersion.h"
+#include "cli/gen/FrameGenOptions.h"
 #include "cli/gen/GenJob.h"
 #include "cli/options/OptionValue.h"
+#include "cli/options/TextOption.h"
 #include "synth/GenRun.h"
 #include "synth/TOutputFile.h"
 
@@ -71,8 +74,7 @@ int main(int argc, char** argv) {
   TGenOptionTexts t;
   // Every value is taken as text and checked by MakeGenJob, whose messages say what is allowed.
   auto text = [&app](const char* name, const char* type, std::optional<std::string>& into, const char* help) {
-    return app.add_option_function<std::string>(name, [&into](const std::string& v) { into = v; }, help)
-        ->type_name(type);
+    return AddTextOption(app, name, type, into, help);
   };
   text("--mod", "M", t.Mod, "Phases: 2, 4 or 8 (default 2)");
   text("--freq", "HZ", t.Freq, "Carrier frequency, Hz, 0 to half the sample rate; with --iq the offset from the centre, either sign (default 1800)");
@@ -97,10 +99,13 @@ int main(int argc, char** argv) {
   app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw pairs in a .cf32 (float32) or .cu8 (byte) file");
   text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
   text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
+  TFrameGenTexts framed;
+  AddFrameGenOptions(app, framed);
   TGenJob job;
   try {
     app.parse(argc, argv);
     job = MakeGenJob(t);
+    ApplyFrameGenOptions(framed, t, job);
   } catch (const CLI::CallForVersion& e) {
     return PrintOut(std::string(e.what()) + "\n");
   } catch (const CLI::Success&) {
@@ -111,6 +116,9 @@ int main(int argc, char** argv) {
   } catch (const std::invalid_argument& e) {
     std::cerr << UsageErrorText("korvane-gen", e.what());
     return 1;
+  } catch (const std::system_error& e) {  // a file the options name cannot be read
+    std::cerr << "korvane-gen: " << e.what() << '\n';
+    return 2;
   }
   try {
     RunGenJob(job);

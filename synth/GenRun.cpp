@@ -33,8 +33,9 @@ std::unique_ptr<TSampleSink> MakeSink(const TGenJob& job, TOutputFile& out, std:
 void RunGenJob(const TGenJob& job) {
   TPskSource source(job.Signal);
   TOutputFile recording(job.Output);
-  std::optional<TOutputFile> digitsFile;
+  std::optional<TOutputFile> digitsFile, companionFile;
   if (!job.DigitsPath.empty()) digitsFile.emplace(job.DigitsPath);
+  if (!job.CompanionPath.empty()) companionFile.emplace(job.CompanionPath);
   const std::unique_ptr<TSampleSink> sink = MakeSink(job, recording, source.TotalSamples());
 
   const auto channels = static_cast<std::size_t>(job.Channels);
@@ -63,6 +64,8 @@ void RunGenJob(const TGenJob& job) {
   }
   sink->Finish();
   if (digitsFile) digitsFile->Write("\n", 1);
+  if (companionFile) companionFile->Write(job.Companion.data(), job.Companion.size());
   recording.Commit();
   if (digitsFile) digitsFile->Commit();
+  if (companionFile) companionFile->Commit();
 }

@@ -23,6 +23,11 @@
 //                     to 16 symbols either side and scaled to unit energy per
 //                     symbol (see TRrcPulse.h), so the mean power of the
 //                     active signal is A^2/2 as with rectangular pulses.
+//   Psk31             PSK31's raised cosine two symbols long (TCosinePulse.h):
+//                     steady carrier between equal symbols, a cosine-shaped
+//                     pass through zero at a change; unit energy per symbol.
+//
+// The symbols are random, or the settings' Digits in order.
 //
 // Complex output (Iq): z(t) = A b(t) exp(j (2 pi (fc + df) t / Fs + phi0))
 // + w(t), complex baseband with the carrier fc + df as an offset from the

@@ -23,4 +23,6 @@ struct TGenJob {
   TGenFormat Format = TGenFormat::Wav16;
   int Channels = 1;               // channels in the file (2 for complex output: I, Q)
   int SignalChannel = 1;          // the channel with the signal, 1-based; 0 for every channel
+  std::string CompanionPath;      // what the digits carry (frames, text), beside the digits; empty for none
+  std::string Companion;          // its content
 };

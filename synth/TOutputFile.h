@@ -20,6 +20,7 @@
 // when the program is stopped by SIGINT, SIGTERM or SIGHUP (TempCleanup.h).
 // Every write is checked, and so are the final close and rename.
 
+#include <cerrno>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,8 @@
 class TWriteError : public std::runtime_error {
  public:
   explicit TWriteError(const std::string& message, int code = 0) : std::runtime_error(message), Code(code) {}
+  // The error number to report: Code, or EIO where none applies.
+  int SystemCode() const noexcept { return Code != 0 ? Code : EIO; }
   int Code;  // the system's error number, 0 where none applies
 };
 

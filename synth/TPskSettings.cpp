@@ -36,11 +36,18 @@ void CheckPskSettings(const TPskSettings& s) {
                                   " baud (the sample rate)");
   } else {
     // The shaped signal occupies Rs' (1 + a) hertz; sampled at Fs it must not fold onto itself.
-    const double limit = s.SampleRate / (1.0 + s.Rolloff);
+    // PSK31's cosine pulse spreads as far as a roll-off of 1.
+    const bool psk31 = s.Pulse == TGenPulse::Psk31;
+    const double limit = s.SampleRate / (1.0 + (psk31 ? 1.0 : s.Rolloff));
     if (!(s.SymbolRate > 0.0 && s.SymbolRate * (1.0 + s.ClockOffsetPpm * 1e-6) <= limit))
-      throw std::invalid_argument("with root-raised-cosine pulses the symbol rate must be above 0 and at most " +
-                                  NumberText(limit) + " baud (the sample rate / (1 + roll-off))");
+      throw std::invalid_argument(std::string(psk31 ? "with PSK31 pulses" : "with root-raised-cosine pulses") +
+                                  " the symbol rate must be above 0 and at most " + NumberText(limit) +
+                                  (psk31 ? " baud (half the sample rate)" : " baud (the sample rate / (1 + roll-off))"));
   }
+  for (const char c : s.Digits)
+    if (c < '0' || c >= '0' + s.Phases)
+      throw std::invalid_argument("a digit of " + std::to_string(s.Phases) + " phases is 0 to " +
+                                  std::to_string(s.Phases - 1));
   if (!(std::isfinite(s.Amplitude) && s.Amplitude >= 0.0))
     throw std::invalid_argument("the amplitude must be a finite value of at least 0");
   if (s.SampleCount < 0) throw std::invalid_argument("the sample count must be at least 0");

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/SampleRates.h"
 
 inline constexpr int GenSampleRate = 8000;  // Hz, the rate the default receiver accepts
 
-enum class TGenPulse { Rect, RootRaisedCosine };
+enum class TGenPulse { Rect, RootRaisedCosine, Psk31 };
 
 struct TPskSettings {
   int Phases = 2;                  // M: 2, 4 or 8
@@ -31,6 +32,8 @@ struct TPskSettings {
   double LeadingSilence = 0.0;     // seconds of silence (noise only) before the signal, >= 0
   double TrailingSilence = 0.0;    // seconds of silence (noise only) after it, >= 0
   bool Iq = false;                 // complex baseband output instead of a real pass-band signal
+  std::string Digits;              // the symbols to send ('0' + d_k), repeated from the first if the section holds
+                                   // more; empty: random symbols
 };
 
 // Noise standard deviation per real sample for the given Es/N0 (the noise model in
@@ -44,8 +47,8 @@ double NoiseSigma(double amplitude, double symbolRate, double esN0dB, double sam
 // symbol rate that does not fit the sample rate, a negative or non-finite
 // amplitude, a negative sample count, a roll-off outside (0, 1], a clock
 // offset beyond +-10000 ppm, a timing offset outside [0, 1), negative or
-// non-finite silence, a recording longer than 2^48 samples, or a non-finite
-// frequency, phase or Es/N0.
+// non-finite silence, a recording longer than 2^48 samples, a non-finite
+// frequency, phase or Es/N0, or a given digit that is no digit of M phases.
 void CheckPskSettings(const TPskSettings& settings);
 
 // Leading silence, signal section and trailing silence, in samples.

@@ -43,10 +43,9 @@ TPskSource::TPskSource(const TPskSettings& s)
     const double last = std::floor(static_cast<double>(s.SampleCount - 1) * SymbolsPerSample_ - s.TimingOffset);
     Symbols_ = last >= 0.0 ? static_cast<std::int64_t>(last) + 1 : 0;
   }
-  if (s.Pulse == TGenPulse::RootRaisedCosine) {
-    Pulse_ = std::make_unique<TRrcPulse>(s.Rolloff);
-    Ring_.assign(2 * RingSize, {0.0, 0.0});
-  }
+  if (s.Pulse == TGenPulse::RootRaisedCosine) Pulse_ = std::make_unique<TRrcPulse>(s.Rolloff);
+  if (s.Pulse == TGenPulse::Psk31) Cosine_ = std::make_unique<TCosinePulse>();
+  if (s.Pulse != TGenPulse::Rect) Ring_.assign(2 * RingSize, {0.0, 0.0});
 }
 
 double TPskSource::SymbolCentre(std::int64_t k) const noexcept {
@@ -54,7 +53,10 @@ double TPskSource::SymbolCentre(std::int64_t k) const noexcept {
 }
 
 int TPskSource::NewSymbol(std::string& digits) {
-  const auto k = static_cast<int>(SymbolEngine_() % static_cast<std::uint64_t>(Settings_.Phases));  // M divides 2^64: no bias
+  const std::string& given = Settings_.Digits;
+  const auto k = given.empty()
+                     ? static_cast<int>(SymbolEngine_() % static_cast<std::uint64_t>(Settings_.Phases))  // M divides 2^64: no bias
+                     : given[static_cast<std::size_t>(Made_) % given.size()] - '0';
   digits.push_back(static_cast<char>('0' + k));
   ++Made_;
   return k;
@@ -77,6 +79,9 @@ std::complex<double> TPskSource::ShapedBaseband(double u, std::string& digits) {
     Ring_[slot] = Ring_[slot + RingSize] = std::polar(1.0, static_cast<double>(TwoPi * d / Settings_.Phases));
   }
   if (kLast < kFirst) return {0.0, 0.0};
+  if (Cosine_)
+    return Cosine_->Sum(u - static_cast<double>(kFirst) - 0.5, &Ring_[static_cast<std::size_t>(kFirst) & (RingSize - 1)],
+                        static_cast<int>(kLast - kFirst + 1));
   return Pulse_->Sum(u - static_cast<double>(kFirst) - 0.5, &Ring_[static_cast<std::size_t>(kFirst) & (RingSize - 1)],
                      static_cast<int>(kLast - kFirst + 1));
 }
@@ -92,7 +97,7 @@ std::size_t TPskSource::Next(std::span<double> out, std::string& digits) {
     if (t >= Lead_ && t < sectionEnd) {
       // From t rather than accumulated, so no drift over long recordings.
       const double u = static_cast<double>(t - Lead_) * SymbolsPerSample_ - s.TimingOffset;
-      if (!Pulse_) {
+      if (s.Pulse == TGenPulse::Rect) {
         const auto n = static_cast<std::int64_t>(std::floor(u));
         while (Made_ <= n) SymbolPhase_ = Phi0_ + static_cast<double>(TwoPi * NewSymbol(digits) / s.Phases);
         if (n >= 0) v = s.Amplitude * std::cos(CarrierAngle(t) + SymbolPhase_);
@@ -118,7 +123,7 @@ std::size_t TPskSource::Next(std::span<std::complex<double>> out, std::string& d
     std::complex<double> z{0.0, 0.0};
     if (t >= Lead_ && t < sectionEnd) {
       const double u = static_cast<double>(t - Lead_) * SymbolsPerSample_ - s.TimingOffset;
-      if (!Pulse_) {
+      if (s.Pulse == TGenPulse::Rect) {
         const auto n = static_cast<std::int64_t>(std::floor(u));
         while (Made_ <= n) SymbolPhase_ = Phi0_ + static_cast<double>(TwoPi * NewSymbol(digits) / s.Phases);
         if (n >= 0) z = std::polar(s.Amplitude, CarrierAngle(t) + SymbolPhase_);

@@ -19,6 +19,7 @@
 
 #include "TPskSettings.h"
 #include "TNormalSource.h"
+#include "TCosinePulse.h"
 #include "TRrcPulse.h"
 
 class TPskSource {
@@ -68,6 +69,7 @@ class TPskSource {
   double SymbolPhase_ = 0.0;        // phi0 + 2 pi d / M of that symbol, radians
   // Root-raised-cosine pulses: the symbols within the pulse's span.
   std::unique_ptr<TRrcPulse> Pulse_;
+  std::unique_ptr<TCosinePulse> Cosine_;  // PSK31's pulse instead
   std::vector<std::complex<double>> Ring_;  // exp(j 2 pi d_k / M) at k mod 64 and again 64 later
   std::int64_t Made_ = 0;           // symbols brought in so far
 };

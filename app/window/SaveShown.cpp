@@ -37,6 +37,16 @@ void SaveResultLine(TDialogs& dialogs, const std::string& proposal, const std::s
   });
 }
 
+void SaveFramesFile(TDialogs& dialogs, const std::string& proposal, const std::vector<std::uint8_t>& bytes) {
+  const std::optional<std::string> path =
+      dialogs.SaveFile("Сохранить кадры", proposal, "KISS (*.kiss);;Все файлы (*)", true);
+  if (!path) return;
+  WriteWhole(*path, [&](QIODevice& out) {
+    const auto size = static_cast<qint64>(bytes.size());
+    return out.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+  });
+}
+
 void SaveImages(TDialogs& dialogs, const std::string& proposal, const QImage& spectrum, const QImage& vector) {
   const std::optional<std::string> path =
       dialogs.SaveFile("Сохранить изображения: ИМЯ-spectrum.png и ИМЯ-vector.png", proposal, "PNG (*.png)", false);

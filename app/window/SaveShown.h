@@ -5,7 +5,9 @@
 // contents are complete. Throws EWindowError ("Не удалось записать PATH:
 // ...") when a file cannot be written.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "TDialogs.h"
 
@@ -17,6 +19,9 @@ std::string SaveProposal(const std::string& folder, const std::string& recording
 
 // line with a newline, to the file chosen (the dialog asks before replacing one).
 void SaveResultLine(TDialogs& dialogs, const std::string& proposal, const std::string& line);
+
+// bytes (the frames as KISS) to the file chosen.
+void SaveFramesFile(TDialogs& dialogs, const std::string& proposal, const std::vector<std::uint8_t>& bytes);
 
 // NAME-spectrum.png and NAME-vector.png for the NAME chosen (".png" typed
 // or not); files already there are replaced only when the user agrees.

@@ -202,6 +202,20 @@ void TMainLayout::CreateMenus(QWidget* window) {
     menu->setObjectName(Text(row.Name));
     for (const TMenuItemRow& item : row.Items) {
       if (item.SeparatorBefore) menu->addSeparator();
+      if (!item.Choices.empty()) {
+        QMenu* choices = menu->addMenu(Text(item.Text));
+        choices->setObjectName(Text(item.Name));
+        grFrames = new QActionGroup(window);
+        grFrames->setExclusive(true);
+        for (const TMenuItemRow& choice : item.Choices) {
+          QAction* action = choices->addAction(Text(choice.Text));
+          action->setObjectName(Text(choice.Name));
+          action->setCheckable(true);
+          grFrames->addAction(action);
+        }
+        grFrames->actions().front()->setChecked(true);
+        continue;
+      }
       QAction* action = menu->addAction(Text(item.Text));
       action->setObjectName(Text(item.Name));
       if (*item.Keys != '\0') action->setShortcut(QKeySequence(Text(item.Keys)));
@@ -215,12 +229,18 @@ void TMainLayout::CreateMenus(QWidget* window) {
   miOpen = Named<QAction>(MainMenu, "miOpen");
   miSaveResult = Named<QAction>(MainMenu, "miSaveResult");
   miSaveImages = Named<QAction>(MainMenu, "miSaveImages");
+  miSaveFrames = Named<QAction>(MainMenu, "miSaveFrames");
   miExit = Named<QAction>(MainMenu, "miExit");
   miReceiver = Named<QMenu>(MainMenu, "miReceiver");
   miClassic = Named<QAction>(MainMenu, "miClassic");
   miCoherent = Named<QAction>(MainMenu, "miCoherent");
   miSignal = Named<QMenu>(MainMenu, "miSignal");
   miEstimate = Named<QAction>(MainMenu, "miEstimate");
+  miFrames = Named<QMenu>(MainMenu, "miFrames");
+  miFramesNone = Named<QAction>(MainMenu, "miFramesNone");
+  miFramesHdlc = Named<QAction>(MainMenu, "miFramesHdlc");
+  miFramesAx25 = Named<QAction>(MainMenu, "miFramesAx25");
+  miFramesPsk31 = Named<QAction>(MainMenu, "miFramesPsk31");
   miView = Named<QMenu>(MainMenu, "miView");
   miSpectrogram = Named<QAction>(MainMenu, "miSpectrogram");
   miEye = Named<QAction>(MainMenu, "miEye");

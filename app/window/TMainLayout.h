@@ -84,6 +84,9 @@ struct TMenuItemRow {
   const char* Name;  // the item's object name, as the member's
   const char* Keys;  // its shortcut in portable text ("Ctrl+O"); "" for none
   bool SeparatorBefore = false;
+  // A submenu of choices instead of an item: checkable items without keys,
+  // one checked at a time, the first at start.
+  std::span<const TMenuItemRow> Choices = {};
 };
 
 struct TMenuRow {
@@ -102,14 +105,24 @@ inline constexpr TMenuItemRow FileItems[] = {
     {"&Открыть…", "miOpen", "Ctrl+O"},
     {"Сохранить &результат…", "miSaveResult", "Ctrl+S"},
     {"Сохранить &изображения…", "miSaveImages", "Ctrl+Shift+S"},
+    {"Сохранить &кадры…", "miSaveFrames", "Ctrl+Shift+K"},
     {"&Выход", "miExit", "Ctrl+Q", true},
 };
 inline constexpr TMenuItemRow ReceiverItems[] = {
     {"&Классический", "miClassic", "Ctrl+1"},
     {"К&огерентный", "miCoherent", "Ctrl+2"},
 };
+// What the run's digits are read as after a run: nothing more, HDLC
+// frames, AX.25 frames or PSK31 text (in the order of TFramingChoice).
+inline constexpr TMenuItemRow FramingItems[] = {
+    {"&нет", "miFramesNone", ""},
+    {"&HDLC", "miFramesHdlc", ""},
+    {"&AX.25", "miFramesAx25", ""},
+    {"&PSK31", "miFramesPsk31", ""},
+};
 inline constexpr TMenuItemRow SignalItems[] = {
     {"&Определить параметры", "miEstimate", "Ctrl+R"},
+    {"&Кадры", "miFrames", "", true, FramingItems},
 };
 inline constexpr TMenuItemRow ViewItems[] = {
     {"&Спектрограмма", "miSpectrogram", "Ctrl+G"},
@@ -149,6 +162,7 @@ class TMainLayout {
   QAction* miOpen;          // "Открыть…": as Open File
   QAction* miSaveResult;    // "Сохранить результат…": the memo's last line
   QAction* miSaveImages;    // "Сохранить изображения…": the spectrum and the vector diagram as PNG
+  QAction* miSaveFrames;    // "Сохранить кадры…": the last run's frames as KISS
   QAction* miExit;          // "Выход"
   QMenu* miReceiver;        // "Приёмник"
   QActionGroup* grReceiver; // one of:
@@ -156,6 +170,12 @@ class TMainLayout {
   QAction* miCoherent;      //   "Когерентный"
   QMenu* miSignal;          // "Сигнал"
   QAction* miEstimate;      // "Определить параметры"
+  QMenu* miFrames;          // "Кадры"
+  QActionGroup* grFrames;   // one of, in the order of TFramingChoice:
+  QAction* miFramesNone;    //   "нет" (checked at start)
+  QAction* miFramesHdlc;    //   "HDLC"
+  QAction* miFramesAx25;    //   "AX.25"
+  QAction* miFramesPsk31;   //   "PSK31"
   QMenu* miView;            // "Вид"
   QAction* miSpectrogram;   // "Спектрограмма"
   QAction* miEye;           // "Глазковая диаграмма"

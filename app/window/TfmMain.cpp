@@ -54,20 +54,24 @@ void TfmMain::ConnectHandlers() {
   connect(btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
   const std::pair<QAction*, void (TfmMain::*)()> items[] = {
       {miOpen, &TfmMain::btFileOpenClick},       {miSaveResult, &TfmMain::miSaveResultClick},
-      {miSaveImages, &TfmMain::miSaveImagesClick}, {miEstimate, &TfmMain::miEstimateClick},
-      {miAbout, &TfmMain::miAboutClick},         {miSpectrogram, &TfmMain::miSpectrogramClick},
-      {miEye, &TfmMain::miEyeClick}};
+      {miSaveImages, &TfmMain::miSaveImagesClick}, {miSaveFrames, &TfmMain::miSaveFramesClick},
+      {miEstimate, &TfmMain::miEstimateClick},     {miAbout, &TfmMain::miAboutClick},
+      {miSpectrogram, &TfmMain::miSpectrogramClick}, {miEye, &TfmMain::miEyeClick}};
   for (const auto& [item, handler] : items)
     connect(item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
   connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miClassic, &QAction::triggered, this, [this] { SetReceiver(TReceiverChoice::Classic); });
   connect(miCoherent, &QAction::triggered, this, [this] { SetReceiver(TReceiverChoice::Coherent); });
+  const QList<QAction*> framings = grFrames->actions();
+  for (qsizetype i = 0; i < framings.size(); ++i)
+    connect(framings[i], &QAction::triggered, this, [this, i] { SetFraming(static_cast<TFramingChoice>(i)); });
 }
 
 void TfmMain::RestoreSettings() {
   // Nothing stored: everything stays as FormCreate left it.
   if (const std::optional<std::string> folder = Settings_.LastFolder()) State_.LastDir = *folder;
   if (Settings_.Receiver() == TReceiverChoice::Coherent) SetReceiver(TReceiverChoice::Coherent);
+  if (const std::optional<TFramingChoice> framing = Settings_.Framing()) SetFraming(*framing);
 }
 
 template <class Body>
@@ -206,6 +210,19 @@ void TfmMain::SetReceiver(TReceiverChoice receiver) {
   ShowState();
 }
 
+void TfmMain::SetFraming(TFramingChoice framing) {
+  if (Running_ || Closed_) return;
+  Framing_ = framing;
+  grFrames->actions()[static_cast<qsizetype>(framing)]->setChecked(true);
+  Settings_.SetFraming(framing);
+}
+
+void TfmMain::ShowFrames(const std::string& digits, int phases) {
+  TRunFrames found = FrameRunDigits(Framing_, digits, phases);
+  Frames_ = std::move(found.Frames);
+  if (!found.MemoLine.empty()) AppendResultLine(found.MemoLine);
+}
+
 void TfmMain::TakeClassicRecording() {
   try {
     if (Recordings_.ClassicTurn(State_) == TLoadOutcome::Refused) Dialogs_->ShowMessage(RefusalText);
@@ -228,7 +245,9 @@ void TfmMain::ShowState() {
   miOpen->setEnabled(idle);
   miSaveResult->setEnabled(idle && !Memo1->document()->isEmpty());
   miSaveImages->setEnabled(idle);
+  miSaveFrames->setEnabled(idle && !Frames_.empty());
   grReceiver->setEnabled(idle);
+  grFrames->setEnabled(idle);
   miEstimate->setEnabled(idle && Recordings_.Ready());
   miSpectrogram->setEnabled(idle && Views_->HasRun());
   miEye->setEnabled(idle && Views_->HasRun());
@@ -247,6 +266,11 @@ void TfmMain::miSaveImagesClick() {
   Guarded([this] {
     SaveImages(*Dialogs_, SaveProposal(State_.LastDir, Recordings_.File(), ".png"), imSpec->Image(), imVec->Image());
   });
+}
+
+void TfmMain::miSaveFramesClick() {
+  if (Running_ || Frames_.empty()) return;
+  Guarded([this] { SaveFramesFile(*Dialogs_, SaveProposal(State_.LastDir, Recordings_.File(), ".kiss"), KissBytes(Frames_)); });
 }
 
 void TfmMain::miEstimateClick() {
@@ -278,6 +302,7 @@ void TfmMain::btStartClick() {
     return;
   }
   if (!Recordings_.Ready()) return;
+  Frames_.clear();
   Busy([this] {
     // A stretch chosen on the spectrogram runs alone, as a recording of its own.
     const coherent::TRecording& whole = Recordings_.Coherent();
@@ -287,6 +312,7 @@ void TfmMain::btStartClick() {
     if (!outcome.Stopped && !outcome.Result.Estimate.Found)
       Dialogs_->ShowMessage(NoSignalText(outcome.Result.Estimate.Seen));
     if (outcome.Stopped || !outcome.Result.Estimate.Found) return;
+    ShowFrames(outcome.Result.Digits, outcome.Result.Estimate.Params.Phases);
     ShiftSymbols(outcome.Result, stretch ? stretch->First : 0);
     Views_->SetRun(CoherentSeen(Recordings_.File(), TSamplesView::Of(whole), outcome.Result), TSamplesView::Of(whole));
   });
@@ -298,11 +324,13 @@ void TfmMain::btStartClassic() {
   // error what was drawn up to the fault stays. A stretch chosen on the
   // spectrogram runs alone, as a recording of its own.
   const std::optional<TStretch> stretch = ChosenStretch(static_cast<double>(State_.SampleRate), State_.SampleCount);
+  Frames_.clear();
   Busy([&] {
     TMainState part = stretch ? ClassicStretch(State_, *stretch) : TMainState{};
     const TRunResult run = RunDemodulation(stretch ? part : State_, fields, *this, Displays_.get());
     if (stretch) State_.CarrierFreq = part.CarrierFreq, State_.SymbolRate = part.SymbolRate;
     if (run.Stopped) return;
+    ShowFrames(run.Text, 2 << fields.ModulIndex);
     ShiftStrobes(Strobes(), stretch ? stretch->First : 0);
     const TClassicSettings settings{State_.CarrierFreq, State_.SymbolRate, StrToFloat(fields.Band)};
     Views_->SetRun(ClassicSeen(State_.FileName, ClassicSamples(State_), settings, 2 << fields.ModulIndex, Strobes()),

@@ -11,8 +11,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "RunFrames.h"
 #include "StretchRuns.h"
 #include "TDialogs.h"
 #include "TRunImages.h"
@@ -41,6 +44,7 @@ class TfmMain : public QWidget, public TRunView {
   void btStartClick();
   void miSaveResultClick();
   void miSaveImagesClick();
+  void miSaveFramesClick();
   void miEstimateClick();
   void miAboutClick();
   // The menu "Вид": the last run's spectrogram and eye diagram.
@@ -51,6 +55,9 @@ class TfmMain : public QWidget, public TRunView {
   // The menu "Приёмник": the receiver the open and start handlers use.
   void SetReceiver(TReceiverChoice receiver);
   TReceiverChoice Receiver() const noexcept { return Recordings_.Receiver(); }
+  // The menu "Сигнал → Кадры": what a run's digits are read as afterwards.
+  void SetFraming(TFramingChoice framing);
+  TFramingChoice Framing() const noexcept { return Framing_; }
   // Loads path as the open dialog's choice would (a relative path from the
   // working folder): the program's file argument and a dropped file. Not
   // during a run.
@@ -83,6 +90,8 @@ class TfmMain : public QWidget, public TRunView {
   // The classic receiver's turn: takes over the coherent one's recording
   // when that is newer and its loader accepts it.
   void TakeClassicRecording();
+  // After a run: the framing's memo line, and its frames kept for saving.
+  void ShowFrames(const std::string& digits, int phases);
   void btStartClassic();
   // The stretch chosen on the spectrogram, in samples of a recording of size samples.
   std::optional<TStretch> ChosenStretch(double sampleRate, std::int64_t size) const;
@@ -106,4 +115,6 @@ class TfmMain : public QWidget, public TRunView {
   bool Running_ = false;                  // a run is in progress
   bool CloseAfterRun_ = false;            // the user closed the window during a run
   bool Closed_ = false;                   // FormClose has run
+  TFramingChoice Framing_ = TFramingChoice::None;         // what a run's digits are read as
+  std::vector<std::vector<std::uint8_t>> Frames_;         // the last run's frames (HDLC, AX.25)
 };

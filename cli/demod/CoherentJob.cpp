@@ -48,7 +48,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
 
     coherent::TDemodOptions options;
     options.Differential = settings.Coherent.Differential;
-    options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty();
+    options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty() || settings.Frames;
     options.KeepEye = !settings.PlotPrefix.empty();
     coherent::TCoherentResult result =
         coherent::Receive(recording, input.FrontEnd.ToOutputTerms(settings.Coherent.Hints), options, [&progress](double f) {
@@ -77,6 +77,12 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
       const std::string reference = settings.Reference->Digits(score.Phases, ComparableDigits(out.SampleCount, score));
       out.Score = ScoreDigits(result.Digits, reference, score);
       subject.clear();
+    }
+    if (settings.Frames) {
+      std::vector<std::int64_t> samples(result.Symbols.size());
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = result.Symbols[i].SamplePos;
+      out.Frames = FindFrames(result.Digits, samples, recording.SampleRate, result.Estimate.Params.Phases,
+                              *settings.Frames);
     }
     if (csv) {
       subject = settings.SymbolsPath;

@@ -9,6 +9,7 @@
 
 #include "KorvaneVersion.h"
 #include "cli/options/OptionValue.h"
+#include "cli/options/TextOption.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ constexpr const char* Footer =
     "written through to its target, a device or FIFO directly; a regular file is written under a\n"
     "hidden name beside it and renamed onto it at the end (removed if the run fails or is stopped\n"
     "by Ctrl-C or SIGTERM). With --symbols - standard output holds the CSV alone.\n"
+    "--frames hdlc|ax25 prints one line per frame whose check holds instead of the digits, and\n"
+    "a count on stderr; --frames psk31 prints the text. --bits and --line say how the digits\n"
+    "become bits. --kiss FILE writes every file's frames in KISS, as --symbols writes its file.\n"
     "--json prints one JSON object per file, one per line, instead of the digit lines.\n"
     "\n"
     "--resample reads any recording the recording reader takes: WAV of any rate (4000 to\n"
@@ -60,8 +64,7 @@ constexpr const char* Footer =
 void AddOptions(CLI::App& app, TDemodOptionTexts& t) {
   const TRunFields fields;
   auto text = [&app](const char* name, const char* type, std::optional<std::string>& into, const char* help) {
-    return app.add_option_function<std::string>(name, [&into](const std::string& v) { into = v; }, help)
-        ->type_name(type);
+    return AddTextOption(app, name, type, into, help);
   };
   text("--receiver", "classic|coherent", t.Receiver,
        "classic (the window's receiver) or coherent (estimates, then demodulates the whole recording)")
@@ -94,6 +97,7 @@ void AddOptions(CLI::App& app, TDemodOptionTexts& t) {
   text("--plot", "PREFIX", t.Plot,
        "Write the run's pictures: PREFIX-constellation.png, -eye.png, -spectrum.png, -spectrogram.png "
        "(several files: PREFIX-FILE-...)");
+  AddFrameOptions(app, t.Frames);
   app.add_flag("--json", t.Json, "Print one JSON object per file instead of the digits");
   text("-j,--jobs", "N", t.Jobs, "Files worked on at once: a whole number, 1 or more (default: one per core)");
   app.add_flag("--resample", t.Resample,

@@ -170,7 +170,7 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       onBlock = [&progress, blocks](std::int32_t done) { progress(static_cast<double>(done) / blocks); };
     TCliHost host(settings.Tracking, std::move(onBlock), csv.get());
     TClassicStrobes strobes;
-    if (!settings.PlotPrefix.empty()) host.KeepStrobes(&strobes);
+    if (!settings.PlotPrefix.empty() || settings.Frames) host.KeepStrobes(&strobes);
 
     out.Run = RunDemodulation(state, settings.Fields, host, nullptr);
     for (std::size_t i = 0; i < host.Memo().size(); ++i) out.ResultLine += (i ? "\n" : "") + host.Memo()[i];
@@ -179,6 +179,9 @@ TDemodOutcome DemodulateFile(const std::string& path, const TDemodSettings& sett
       subject = settings.Reference->Path();
       out.Score = ScoreDigits(out.Run.Text, reference, score);
     }
+    if (settings.Frames)
+      out.Frames = FindFrames(out.Run.Text, {strobes.Positions.begin(), strobes.Positions.end()}, state.SampleRate, PhasesOf(settings.Fields.ModulIndex),
+                              *settings.Frames);
     if (csv) {
       subject = settings.SymbolsPath;
       try {

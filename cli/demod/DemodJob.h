@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameJob.h"
 #include "TSharedReference.h"
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
@@ -46,6 +47,7 @@ struct TDemodSettings {
   TScoreSettings Score;         // scoring set-up (Phases follows Fields.ModulIndex)
   bool Resample = false;        // read any recording through the recording reader, converted to 8000 Hz mono 16-bit
   TReadOptions Read;            // the recording reader's channel, I/Q and rate choices
+  std::optional<TFrameRequest> Frames;  // frames or text from the digits (--frames); none for the digits
 };
 
 // What the coherent receiver found and used.
@@ -65,6 +67,7 @@ struct TDemodOutcome {
   std::int32_t SampleCount = 0;      // samples in the recording
   std::optional<TScore> Score;       // when a reference was given and read
   std::optional<TCoherentOutcome> Coherent;  // with the coherent receiver, once it ran
+  std::optional<TFrameOutcome> Frames;       // with --frames, once the digits were framed
 };
 
 // The one mapping between the window's modulation index (0, 1, 2) and the

@@ -210,5 +210,6 @@ TDemodOptions MakeDemodOptions(const TDemodOptionTexts& texts, unsigned jobsByDe
   ReadOutputs(t, jobsByDefault, o);
   ReadInput(t, coherent, o.Settings);
   CheckStandardInput(t);
+  o.Settings.Frames = ReadFrameOptions(t.Frames, t.Mod.value_or("2"));
   return o;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DemodJob.h"
+#include "FrameOptions.h"
 
 struct TDemodOptions {
   TDemodSettings Settings;              // everything a file's run needs except its reference
@@ -25,6 +26,7 @@ struct TDemodOptionTexts {
   std::optional<std::string> Plot;
   bool Auto = false, Afc = false, Differential = false, Json = false, Resample = false, Iq = false;
   std::vector<std::string> References, Files;
+  TFrameOptionTexts Frames;  // --frames, --bits, --line, --kiss
 };
 
 // Checks every value and their combinations. Throws std::invalid_argument

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frames/Ax25Frame.h"
+#include "frames/HexText.h"
+
 namespace {
 
 double Fraction(std::int64_t part, std::int64_t whole) {
@@ -31,6 +34,43 @@ nlohmann::ordered_json Estimate(const TCoherentOutcome& c) {
   return {{"carrier_hz", e.Params.CarrierHz}, {"symbol_rate", e.Params.SymbolRate}, {"phases", e.Params.Phases},
           {"pulse", PulseName(e.Params.Pulse)},   {"rolloff", e.Params.Rolloff},       {"esn0_db", e.EsN0dB},
           {"evm_percent", c.EvmPercent},          {"confidence", e.Confidence}};
+}
+
+nlohmann::ordered_json Address(const frames::TAx25Address& a) {
+  return {{"call", a.Call}, {"ssid", a.Ssid}, {"flag", a.Flag}};
+}
+
+nlohmann::ordered_json Ax25(const frames::TAx25Frame& a) {
+  nlohmann::ordered_json digipeaters = nlohmann::ordered_json::array();
+  for (const frames::TAx25Address& d : a.Digipeaters) digipeaters.push_back(Address(d));
+  return {{"header", frames::Ax25HeaderText(a)},
+          {"destination", Address(a.Destination)},
+          {"source", Address(a.Source)},
+          {"digipeaters", digipeaters},
+          {"control", a.Control},
+          {"pid", a.Pid ? nlohmann::ordered_json(*a.Pid) : nlohmann::ordered_json(nullptr)},
+          {"info", frames::PrintableText(a.Info.data(), a.Info.size())}};
+}
+
+void AddFrames(const TFrameOutcome& o, nlohmann::ordered_json& j) {
+  if (o.Framing == frames::TFraming::Psk31) {
+    j["text"] = o.Text;
+    return;
+  }
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const TTimedFrame& t : o.Frames) {
+    nlohmann::ordered_json f = {{"start_s", t.StartS},
+                                {"end_s", t.EndS},
+                                {"length", t.Frame.Bytes.size()},
+                                {"hex", frames::HexText(t.Frame.Bytes)},
+                                {"crc_ok", true},
+                                {"rotation", t.Frame.Rotation}};
+    if (t.Frame.Ax25) f["ax25"] = Ax25(*t.Frame.Ax25);
+    list.push_back(std::move(f));
+  }
+  j["frames"] = std::move(list);
+  j["frames_valid"] = o.Frames.size();
+  j["frames_failed"] = o.Failed;
 }
 
 }  // namespace
@@ -63,6 +103,7 @@ std::string JsonSummary(const std::string& file, const TDemodSettings& settings,
       j["estimate"] = Estimate(*o.Coherent);
       j["rotation"] = o.Coherent->Rotation;
     }
+    if (o.Frames) AddFrames(*o.Frames, j);
     if (o.Score) {
       const TScore& s = *o.Score;
       j["score"] = {{"aligned", s.Aligned},

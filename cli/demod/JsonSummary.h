@@ -10,6 +10,12 @@
 //               "esn0_db","evm_percent","confidence"}, "rotation":r
 // with the values it used (r: the multiple of 2 pi / M it took off the
 // carrier phase).
+// With --frames, after those: "frames":[{"start_s","end_s","length","hex",
+// "crc_ok","rotation","ax25":{"header","destination","source",
+// "digipeaters","control","pid","info"}}] (frames whose check held, without
+// the check; "ax25" with --frames ax25 when the bytes are an AX.25 frame;
+// addresses as {"call","ssid","flag"}), "frames_valid", "frames_failed";
+// with --frames psk31 "text" instead.
 // carrier_lit and clock_lit are the fractions of strobes after which each
 // lamp was lit (0 when there was no strobe). "score" (with --reference)
 // holds aligned, ser, errors, compared, rotation, lag, skipped, and the

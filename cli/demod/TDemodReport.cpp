@@ -20,9 +20,12 @@ bool TDemodReport::Add(const std::string& file, const TDemodOutcome& o) {
   if (!json && o.Status != ExitOk) return true;
   bool written = true;
   if (Form_ != TReportForm::NoDigits) {
-    const std::string line = json ? JsonSummary(file, Settings_, o) : prefix + o.ResultLine;
-    Bar_.WithoutBar([&] { written = Out_.Write(line + '\n'); });
+    const std::string text = json       ? JsonSummary(file, Settings_, o) + '\n'
+                             : o.Frames ? FrameLines(ShownName(file), *o.Frames, Several_)
+                                        : prefix + o.ResultLine + '\n';
+    Bar_.WithoutBar([&] { written = Out_.Write(text); });
   }
+  if (written && !json && o.Frames) Message(shownFile, FrameSummary(*o.Frames));
   if (written && !json && o.Score) {
     const std::string score = prefix + ScoreLine(*o.Score, Settings_.Score) + '\n';
     Bar_.WithoutBar([&] { std::fputs(score.c_str(), stderr); });

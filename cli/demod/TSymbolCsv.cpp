@@ -1,6 +1,5 @@
 #include "TSymbolCsv.h"
 
-#include <cerrno>
 #include <charconv>
 #include <system_error>
 
@@ -22,7 +21,7 @@ constexpr std::size_t kFlushBytes = 1 << 16;  // rows passed to the output at on
 TOutputFile Open(const std::string& path) try {
   return TOutputFile(path);
 } catch (const TWriteError& e) {
-  Throw(e.Code != 0 ? e.Code : EIO);
+  Throw(e.SystemCode());
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ void TSymbolCsv::Flush() {
     try {
       Out_.Write(Rows_.data(), Rows_.size());
     } catch (const TWriteError& e) {
-      WriteErrno_ = e.Code != 0 ? e.Code : EIO;
+      WriteErrno_ = e.SystemCode();
     }
   }
   Rows_.clear();
@@ -70,6 +69,6 @@ void TSymbolCsv::Commit() {
   try {
     Out_.Commit();
   } catch (const TWriteError& e) {
-    Throw(e.Code != 0 ? e.Code : EIO);
+    Throw(e.SystemCode());
   }
 }

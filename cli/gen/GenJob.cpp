@@ -94,17 +94,22 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
   if (const double f = s.CarrierHz + s.OffsetHz; f < lowest || f > nyquist)
     throw std::invalid_argument("the carrier with its offset, " + NumberText(f) + " Hz, must be " + band);
 
-  if (o.Pulse) s.Pulse = ParseWordOption("--pulse", *o.Pulse, {"rect", "rrc"}, "rect or rrc") == 0
-                             ? TGenPulse::Rect
-                             : TGenPulse::RootRaisedCosine;
+  if (o.Pulse) {
+    constexpr TGenPulse pulses[] = {TGenPulse::Rect, TGenPulse::RootRaisedCosine, TGenPulse::Psk31};
+    s.Pulse = pulses[ParseWordOption("--pulse", *o.Pulse, {"rect", "rrc", "psk31"}, "rect, rrc or psk31")];
+  }
   if (o.Rolloff) {
     if (s.Pulse != TGenPulse::RootRaisedCosine) throw std::invalid_argument("--rolloff belongs to --pulse rrc");
     s.Rolloff = ParseRealOption("--rolloff", *o.Rolloff, 0.0, 1.0, "a number above 0 and at most 1");
     if (s.Rolloff == 0.0) RefuseOptionValue("--rolloff", *o.Rolloff, "a number above 0 and at most 1");
   }
-  const double maxRate = s.Pulse == TGenPulse::Rect ? s.SampleRate : s.SampleRate / (1.0 + s.Rolloff);
+  const double maxRate = s.Pulse == TGenPulse::Rect    ? s.SampleRate
+                         : s.Pulse == TGenPulse::Psk31 ? s.SampleRate / 2
+                                                       : s.SampleRate / (1.0 + s.Rolloff);
   const std::string rates = "a number of baud above 0 and at most " + NumberText(maxRate) +
-                            (s.Pulse == TGenPulse::Rect ? " (the sample rate)" : " (the sample rate / (1 + roll-off))");
+                            (s.Pulse == TGenPulse::Rect    ? " (the sample rate)"
+                             : s.Pulse == TGenPulse::Psk31 ? " (half the sample rate)"
+                                                           : " (the sample rate / (1 + roll-off))");
   if (o.Rate) {
     s.SymbolRate = ParseRealOption("--rate", *o.Rate, 0.0, maxRate, rates);
     if (s.SymbolRate == 0.0) RefuseOptionValue("--rate", *o.Rate, rates);

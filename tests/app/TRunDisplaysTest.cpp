@@ -166,4 +166,33 @@ TEST_F(DisplaysTest, IqBlockDisplayTellsNegativeFrequenciesFromPositive) {
   for (double v : Displays->Spectrum()) ASSERT_EQ(v, 0.0);
 }
 
+// The frequency zoom counts the bins shown at rest: FFTSize / 2 for a real
+// block, FFTSize for an I/Q one from -fs/2; zoomed on I/Q, the marker stands
+// where its signed carrier falls among the chosen bins, and a block of the
+// other kind puts the zoom back to rest (the same bins would mean other
+// frequencies there).
+TEST_F(DisplaysTest, ZoomOnAnIqSpectrumKeepsTheMarkerAtTheSignedCarrier) {
+  constexpr double kRate = 48000.0;
+  const std::vector<TComplex> block(1024, TComplex{0.25, 0.0});
+  Displays->IqBlockDisplay(block, -6000.0, kRate);
+  EXPECT_EQ(Displays->ZoomCount(), 1024);
+  Displays->ZoomSpectrum(256, 256);  // -12000 .. 0 Hz across the picture
+  EXPECT_EQ(Displays->ZoomFirst(), 256);
+  EXPECT_EQ(Displays->ZoomCount(), 256);
+  // -6000 Hz is bin 384, half-way through the chosen 256: column 200 of 400.
+  for (int y = 0; y < 200; ++y) ASSERT_EQ(ImSpec.Pixel(200, y), clRed) << y;
+  Displays->ZoomSpectrum(2000, 64);  // past the end: kept within the bins
+  EXPECT_EQ(Displays->ZoomFirst(), 1024 - 64);
+  Displays->ResetSpectrumZoom();
+  EXPECT_EQ(Displays->ZoomCount(), 1024);
+  EXPECT_EQ(Displays->ZoomFirst(), 0);
+
+  Displays->ZoomSpectrum(700, 100);
+  std::vector<std::int16_t> samples(2048, 0);
+  Displays->BlockDisplay(samples, 0, 2048, 1800.0, 8000);
+  EXPECT_EQ(Displays->ZoomFirst(), 0);
+  EXPECT_EQ(Displays->ZoomCount(), 512);
+  for (int y = 0; y < 200; ++y) ASSERT_EQ(ImSpec.Pixel(MarkerX(1800.0, 8000, 400), y), clRed) << y;
+}
+
 }  // namespace

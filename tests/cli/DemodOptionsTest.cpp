@@ -232,4 +232,56 @@ TEST(DemodOptions, ReadsTheReadersOptionsAndWhereOutputGoes) {
   }
 }
 
+
+// The framing options: what they take, what they refuse and with which words.
+TEST(FrameOptions, Refusals) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const std::string p = "korvane-demod: ";
+  const Case cases[] = {
+      {{"--bits", "gray", "a.wav"}, p + "--bits goes with --frames hdlc, ax25 or psk31"},
+      {{"--line", "nrzi", "a.wav"}, p + "--line goes with --frames hdlc, ax25 or psk31"},
+      {{"--kiss", "k", "a.wav"}, p + "--kiss goes with --frames hdlc, ax25 or psk31"},
+      {{"--frames", "x25", "a.wav"}, p + "--frames x25: not allowed; give hdlc, ax25 or psk31"},
+      {{"--frames", "ax25", "--bits", "grey", "a.wav"}, p + "--bits grey: not allowed; give gray or natural"},
+      {{"--frames", "ax25", "--line", "g3ruh,nrz", "a.wav"},
+       p + "--line g3ruh,nrz: not allowed; give line codes separated by commas: nrzi, diff, g3ruh, ccsds, none"},
+      {{"--frames", "psk31", "--mod", "4", "a.wav"}, p + "--frames psk31 reads two phases; got --mod 4"},
+      {{"--frames", "psk31", "--kiss", "k", "a.wav"}, p + "--kiss writes frames; --frames psk31 reads text"},
+      {{"--frames", "hdlc", "--kiss", "", "a.wav"}, p + "--kiss \"\": not allowed; give a file name"},
+      {{"--frames", "hdlc", "--kiss", "-", "a.wav"},
+       p + "--kiss -: not allowed; give a file name (standard output holds the frame lines)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+    const TDemodCommand command = Parse(c.Args);
+    EXPECT_FALSE(command.Options);
+    EXPECT_EQ(command.Status, ExitBadValue);
+    EXPECT_EQ(command.Err.substr(0, command.Err.find('\n')), c.Message);
+  }
+}
+
+TEST(FrameOptions, WhatTheyAskFor) {
+  const TDemodCommand ax = Parse({"--auto", "--frames", "ax25", "--line", "g3ruh,nrzi", "--kiss", "out.kiss", "a.wav"});
+  ASSERT_TRUE(ax.Options);
+  ASSERT_TRUE(ax.Options->Settings.Frames);
+  const TFrameRequest& r = *ax.Options->Settings.Frames;
+  EXPECT_EQ(r.Framing, frames::TFraming::Ax25);
+  EXPECT_EQ(frames::LineCodesText(r.Line), "g3ruh,nrzi");
+  EXPECT_EQ(r.Mapping, frames::TBitMapping::Gray);
+  EXPECT_EQ(r.KissPath, "out.kiss");
+
+  const TDemodCommand psk = Parse({"--frames", "psk31", "--rate", "31.25", "a.wav"});
+  ASSERT_TRUE(psk.Options && psk.Options->Settings.Frames);
+  EXPECT_EQ(frames::LineCodesText(psk.Options->Settings.Frames->Line), "diff");  // implied
+
+  const TDemodCommand natural = Parse({"--frames", "hdlc", "--mod", "8", "--bits", "natural", "a.wav"});
+  ASSERT_TRUE(natural.Options && natural.Options->Settings.Frames);
+  EXPECT_EQ(natural.Options->Settings.Frames->Mapping, frames::TBitMapping::Natural);
+
+  EXPECT_FALSE(Parse({"a.wav"}).Options->Settings.Frames);
+}
+
 }  // namespace

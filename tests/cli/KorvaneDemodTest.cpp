@@ -706,6 +706,119 @@ TEST_F(KorvaneDemod, ResampleReadsOtherRecordings) {
   EXPECT_NE(r.Err.find(" samples clipped to the 16-bit range while converting to 8000 Hz\n"), std::string::npos) << r.Err;
 }
 
+// Frames sent by korvane-gen come back byte for byte, through either
+// receiver, at the time they were sent, as lines, as KISS (the frames
+// escaped, one after another) and in JSON; the summary goes to stderr.
+TEST_F(KorvaneDemod, FramesSentComeBackByteForByte) {
+  struct Row {
+    const char* Name;
+    std::vector<std::string> Gen, Demod;
+  };
+  const Row rows[] = {
+      {"classic, nrzi", {"--seconds", "20", "--line", "nrzi"}, {"--line", "nrzi"}},
+      {"coherent, g3ruh,nrzi at 1200 Bd",
+       {"--rate", "1200", "--pulse", "rrc", "--seconds", "4", "--esn0", "20", "--line", "g3ruh,nrzi"},
+       {"--auto", "--line", "g3ruh,nrzi"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string wav = Path("f.wav"), kiss = Path("f.kiss");
+    std::vector<std::string> gen = row.Gen;
+    gen.insert(gen.end(), {"--frames", "ax25", "-o", wav, "--digits", Path("f.txt")});
+    ASSERT_EQ(Run(KORVANE_GEN_PATH, gen).Status, 0);
+    std::vector<std::string> sent;
+    std::istringstream companion(ReadAll(Path("f.txt.frames")));
+    for (std::string line; std::getline(companion, line);) sent.push_back(line);
+    ASSERT_GE(sent.size(), 2u);
+
+    std::vector<std::string> demod = row.Demod;
+    demod.insert(demod.end(), {"--frames", "ax25", "--kiss", kiss, wav});
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, demod);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "korvane-demod: " + wav + ": " + std::to_string(sent.size()) + " frames, 0 failed the check\n");
+    std::istringstream out(r.Out);
+    std::string expectedKiss;
+    double previous = 0.0;
+    for (const std::string& hex : sent) {
+      std::string file, time, length, got, header;
+      out >> file >> time >> length >> got;
+      std::getline(out, header);
+      EXPECT_EQ(file, wav + ":");
+      EXPECT_EQ(got, hex);
+      EXPECT_EQ(std::stoul(length), hex.size() / 2);
+      EXPECT_GT(std::stod(time), previous);  // after the preamble, in order
+      previous = std::stod(time);
+      EXPECT_EQ(header.rfind(" N0CALL", 0), 0u) << header;
+      expectedKiss += '\xC0';
+      expectedKiss += '\0';
+      for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const char b = static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        if (b == '\xC0' || b == '\xDB') expectedKiss += {'\xDB', b == '\xC0' ? '\xDC' : '\xDD'};
+        else expectedKiss += b;
+      }
+      expectedKiss += '\xC0';
+    }
+    EXPECT_EQ(ReadAll(kiss), expectedKiss);
+    // The frames reach a device directly; a failed write is the run's failure.
+    std::vector<std::string> full = row.Demod;
+    full.insert(full.end(), {"--frames", "ax25", "--kiss", "/dev/full", wav});
+    const TProcessResult refused = Run(KORVANE_DEMOD_PATH, full, "/dev/null");
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find("\nkorvane-demod: /dev/full: write error: No space left on device\n"), std::string::npos)
+        << refused.Err;
+
+    demod.push_back("--json");
+    const nlohmann::json j = nlohmann::json::parse(Run(KORVANE_DEMOD_PATH, demod).Out);
+    ASSERT_EQ(j["frames"].size(), sent.size());
+    EXPECT_EQ(j["frames_valid"], sent.size());
+    EXPECT_EQ(j["frames_failed"], 0);
+    EXPECT_EQ(j["frames"][0]["hex"], sent[0]);
+    EXPECT_EQ(j["frames"][0]["crc_ok"], true);
+    EXPECT_EQ(j["frames"][0]["ax25"]["destination"]["call"], "CQ");
+    EXPECT_LT(j["frames"][0]["start_s"].get<double>(), j["frames"][0]["end_s"].get<double>());
+  }
+}
+
+TEST_F(KorvaneDemod, Psk31TextComesBack) {
+  const std::string text = "CQ CQ de N0CALL: the quick brown fox jumps over the lazy dog 0123456789";
+  const std::string wav = Path("p.wav");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--text", text, "--freq", "1000", "--esn0", "20", "-o", wav, "--digits", Path("p.txt")}).Status,
+            0);
+  EXPECT_EQ(ReadAll(Path("p.txt.text")), text + "\n");
+  const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--auto", "--frames", "psk31", wav});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, text + "\n");
+  EXPECT_EQ(r.Err, "korvane-demod: " + wav + ": " + std::to_string(text.size()) + " characters of text\n");
+}
+
+// No valid frame is no failure: exit 0, nothing on stdout, the summary
+// says so, and the KISS file is written (empty). A failed run writes none
+// and leaves a file already there as it was; a name that cannot be written
+// is refused before any recording is read.
+TEST_F(KorvaneDemod, NoValidFrameIsASummaryAndAFailedRunLeavesNoKissFile) {
+  const std::string kiss = Path("none.kiss");
+  const TProcessResult r = Run(KORVANE_DEMOD_PATH, {"--frames", "ax25", "--kiss", kiss, Path("a.wav")});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err.rfind("korvane-demod: " + Path("a.wav") + ": no valid frame (", 0), 0u) << r.Err;
+  EXPECT_TRUE(fs::exists(kiss));
+  EXPECT_EQ(fs::file_size(kiss), 0u);
+
+  fs::remove(kiss);
+  const TProcessResult failed = Run(KORVANE_DEMOD_PATH, {"--frames", "ax25", "--kiss", kiss, Path("a.wav"), Path("missing.wav")});
+  EXPECT_EQ(failed.Status, 2);
+  EXPECT_FALSE(fs::exists(kiss));
+
+  std::ofstream(kiss) << "kept";
+  EXPECT_EQ(Run(KORVANE_DEMOD_PATH, {"--frames", "ax25", "--kiss", kiss, Path("missing.wav")}).Status, 2);
+  EXPECT_EQ(ReadAll(kiss), "kept");
+
+  const std::string nowhere = Path("no-such-folder") + "/f.kiss";
+  const TProcessResult unopened = Run(KORVANE_DEMOD_PATH, {"--frames", "ax25", "--kiss", nowhere, Path("a.wav")});
+  EXPECT_EQ(unopened.Status, 2);
+  EXPECT_EQ(unopened.Err, "korvane-demod: " + nowhere + ": No such file or directory\n");
+}
+
 // A cut recording: every receiver and every way in decodes what is there
 // and says, in the same words, how many samples are missing; the default
 // receiver's digits are those of the samples that are there.

@@ -256,7 +256,17 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
        "--rate 5001: not allowed; give a number of baud above 0 and at most 5000 (the sample rate / (1 + roll-off))"},
       {{"--rolloff", "0.5"}, "--rolloff belongs to --pulse rrc"},
       {{"--pulse", "rrc", "--rolloff", "0"}, "--rolloff 0: not allowed; give a number above 0 and at most 1"},
-      {{"--pulse", "gauss"}, "--pulse gauss: not allowed; give rect or rrc"},
+      {{"--pulse", "gauss"}, "--pulse gauss: not allowed; give rect, rrc or psk31"},
+      {{"--pulse", "psk31", "--rate", "4001"},
+       "--rate 4001: not allowed; give a number of baud above 0 and at most 4000 (half the sample rate)"},
+      {{"--frames", "hdlc"}, "--frames hdlc: not allowed; give ax25"},
+      {{"--payload", "OUT.bin"}, "--payload goes with --frames ax25"},
+      {{"--frames", "ax25", "--line", "g3ruh,nrz"},
+       "--line g3ruh,nrz: not allowed; give line codes separated by commas: nrzi, diff, g3ruh, ccsds, none"},
+      {{"--text", "hi", "--mod", "4"}, "--text sends PSK31 on two phases; got --mod 4"},
+      {{"--text", "hi", "--seconds", "3"}, "with --text the signal lasts as long as the text"},
+      {{"--text", "hi", "--frames", "ax25"}, "--frames and --text do not go together: one signal at a time"},
+      {{"--text", "caf\xC3\xA9"}, "PSK31 sends ASCII characters (0 to 127); got the byte 195"},
       {{"--timing", "1"}, "--timing 1: not allowed; give a fraction of a symbol, at least 0 and below 1"},
       {{"--clock-ppm", "+5"}, "--clock-ppm +5: not allowed; give a number of ppm from -10000 to 10000"},
       {{"--lead", "nan"}, "--lead nan: not allowed; give a number of seconds from 0 to 1000000"},
@@ -320,6 +330,11 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err.rfind("korvane-gen: ", 0), 0u) << r.Err;
   }
+  // A payload that cannot be read is a file's fault: exit 2, nothing written.
+  const TGenResult missing = RunGen({"--frames", "ax25", "--payload", Path("none.bin"), "-o", Path("OUT.wav")});
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_EQ(missing.Err, "korvane-gen: --payload " + Path("none.bin") + ": No such file or directory\n");
+  EXPECT_TRUE(DirListing().empty());
 }
 
 // A failed write ends the run with exit 2 and "write error: NAME: reason";

@@ -295,3 +295,29 @@ TEST(PskWave, RefusesImpossibleSettingsSayingWhatIsAllowed) {
 }
 
 }  // namespace
+
+// Given digits are sent as they are, repeated to fill the section; PSK31's
+// pulse keeps the carrier steady between equal symbols and passes a change
+// of phase through zero with a cosine envelope. Catches a pulse of the
+// wrong width, a missing scale, and the digits taken from the random stream.
+TEST(PskWave, GivenDigitsWithPsk31Pulses) {
+  TPskSettings s = Noiseless(TGenPulse::Psk31, 8000.0, 31.25, 0);
+  s.Phases = 2;
+  s.Iq = true;
+  s.CarrierHz = 0.0;
+  s.Digits = "0000111100";
+  s.SampleCount = 12 * 256;  // 256 samples per symbol: twelve symbols, the digits and two again
+  const TPskWave w = GeneratePskWave(s);
+  EXPECT_EQ(w.Digits, "000011110000");
+  const double peak = s.Amplitude * std::sqrt(4.0 / 3.0);  // unit energy per symbol
+  const auto at = [&](double symbols) { return w.Complex[static_cast<std::size_t>(std::lround(symbols * 256))]; };
+  for (const double k : {1.5, 2.0, 2.5, 5.5, 6.0, 6.5}) {  // inside runs of equal symbols: steady
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(std::abs(at(k)), peak, 1e-3 * peak);
+  }
+  EXPECT_NEAR(std::real(at(2.5)), peak, 1e-3 * peak);
+  EXPECT_NEAR(std::real(at(6.5)), -peak, 1e-3 * peak);
+  EXPECT_NEAR(std::abs(at(4.0)), 0.0, 1e-3 * peak);  // the change between symbols 3 and 4
+  // between the centres of symbols 3 and 4 the envelope is cos(pi (u - 3.5))
+  EXPECT_NEAR(std::real(at(3.75)), peak * std::cos(pi / 4.0), 1e-3 * peak);
+}

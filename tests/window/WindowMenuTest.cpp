@@ -66,6 +66,29 @@ TEST_F(WindowTest, MenusAreAsDesignedWithMnemonicsAndKeysOfTheirOwn) {
       }
       ASSERT_LT(at, actions.size());
       const QAction* action = actions[at++];
+      if (!item.Choices.empty()) {
+        // A submenu of choices: checkable items without keys, one group, the first checked.
+        const QMenu* choices = action->menu();
+        ASSERT_NE(choices, nullptr);
+        EXPECT_EQ(choices->objectName().toStdString(), item.Name);
+        EXPECT_EQ(choices->title().toStdString(), item.Text);
+        itemMnemonics.insert(QKeySequence::mnemonic(choices->title())[0].toCombined());
+        const QList<QAction*> offered = choices->actions();
+        ASSERT_EQ(offered.size(), static_cast<qsizetype>(item.Choices.size()));
+        std::set<int> choiceMnemonics;
+        for (std::size_t c = 0; c < item.Choices.size(); ++c) {
+          const QAction* choice = offered[static_cast<qsizetype>(c)];
+          EXPECT_EQ(choice->objectName().toStdString(), item.Choices[c].Name);
+          EXPECT_EQ(choice->text().toStdString(), item.Choices[c].Text);
+          EXPECT_TRUE(choice->isCheckable());
+          EXPECT_EQ(choice->actionGroup(), Form->grFrames);
+          EXPECT_TRUE(choice->shortcut().isEmpty());
+          EXPECT_EQ(choice->isChecked(), c == 0);
+          choiceMnemonics.insert(QKeySequence::mnemonic(choice->text())[0].toCombined());
+        }
+        EXPECT_EQ(choiceMnemonics.size(), item.Choices.size()) << "every choice has a mnemonic of its own";
+        continue;
+      }
       EXPECT_EQ(action->objectName().toStdString(), item.Name);
       EXPECT_EQ(action->text().toStdString(), item.Text);
       EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromUtf8(item.Keys)));
@@ -84,7 +107,8 @@ TEST_F(WindowTest, MenusAreAsDesignedWithMnemonicsAndKeysOfTheirOwn) {
   const std::pair<const QAction*, const char*> members[] = {
       {Form->miOpen, "miOpen"},         {Form->miSaveResult, "miSaveResult"}, {Form->miSaveImages, "miSaveImages"},
       {Form->miExit, "miExit"},         {Form->miClassic, "miClassic"},       {Form->miCoherent, "miCoherent"},
-      {Form->miEstimate, "miEstimate"}, {Form->miAbout, "miAbout"}};
+      {Form->miEstimate, "miEstimate"}, {Form->miAbout, "miAbout"},       {Form->miSaveFrames, "miSaveFrames"},
+      {Form->miFramesNone, "miFramesNone"}, {Form->miFramesAx25, "miFramesAx25"}};
   for (const auto& [action, name] : members) EXPECT_EQ(action->objectName().toStdString(), name);
   EXPECT_TRUE(Form->grReceiver->isExclusive());
   EXPECT_TRUE(Form->miClassic->isChecked());
