@@ -32,7 +32,9 @@ void CheckNumbers(const TAudioReader& reader, const float* x, std::size_t count)
 namespace {
 
 // A fast I/Q recording through the front end, block by block: only the
-// output (at most MaxSampleRate) is held, and one block of the input.
+// output (at most MaxSampleRate) is held, and one block of the input. What
+// the survey reads is checked for numbers first: the spectrum of a NaN is
+// no guide to a band.
 TCoherentInput ReadThroughFrontEnd(TAudioReader& reader, const coherent::THints& hints) {
   constexpr std::size_t kBlock = std::size_t{1} << 16;       // samples read per step
   constexpr std::size_t kSurveyHead = std::size_t{1} << 21;  // samples a stream is surveyed on
@@ -45,11 +47,13 @@ TCoherentInput ReadThroughFrontEnd(TAudioReader& reader, const coherent::THints&
         [&reader](std::size_t first, std::span<std::complex<float>> out) {
           const std::size_t got = reader.ReadAt(static_cast<std::int64_t>(first), out);
           std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::complex<float>{});
+          CheckNumbers(reader, reinterpret_cast<const float*>(out.data()), 2 * out.size());
         },
         length, hints);
   } else {
     head.resize(kSurveyHead);
     head.resize(reader.Read(std::span<std::complex<float>>(head)));
+    CheckNumbers(reader, reinterpret_cast<const float*>(head.data()), 2 * head.size());
     input.FrontEnd = PlanIqFrontEnd(
         reader.SampleRate(),
         [&head](std::size_t first, std::span<std::complex<float>> out) {

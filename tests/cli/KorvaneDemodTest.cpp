@@ -578,6 +578,14 @@ TEST_F(KorvaneDemod, RadioRatesDecodeInTheRecordingsTerms) {
   EXPECT_NEAR(std::stod(sample), 500000.0, 2000.0) << last;
   EXPECT_NEAR(std::stod(seconds), 0.5, 0.002) << last;
 
+  // A sample that is no number damages a fast capture as any other.
+  std::vector<float> floats(2 * 300000, 0.01f);
+  floats[2 * 150001 + 1] = std::nanf("");
+  std::ofstream(Path("nan.cf32"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(floats.data()), static_cast<std::streamsize>(floats.size() * sizeof(float)));
+  const TProcessResult nan = Run(KORVANE_DEMOD_PATH, {"--auto", "--sample-rate", "1000000", Path("nan.cf32")});
+  EXPECT_EQ(nan.Status, 2);
+  EXPECT_NE(nan.Err.find("damaged (samples that are not numbers)"), std::string::npos) << nan.Err;
   // Real recordings stay within the receivers' own rates.
   const TProcessResult real = Run(KORVANE_DEMOD_PATH, {"--auto", "--format", "rf32_le", "--sample-rate", "1000000", cu8});
   EXPECT_EQ(real.Status, 2);
