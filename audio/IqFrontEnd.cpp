@@ -49,6 +49,7 @@ void TIqFrontEnd::ToInputTerms(coherent::TEstimate& estimate) const {
 void TIqFrontEnd::ToInputTerms(coherent::TCoherentResult& result) const {
   ToInputTerms(result.Estimate);
   for (coherent::TSymbol& s : result.Symbols) s.SamplePos *= Decimation;
+  for (coherent::TBurstResult& b : result.Bursts) b.Params.CarrierHz += CenterHz;
 }
 
 TIqFrontEnd PlanIqFrontEnd(double inputRate, const TIqSurveySource& source, std::size_t length,

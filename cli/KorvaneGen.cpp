@@ -42,6 +42,12 @@ constexpr const char* Footer =
     "channel. --iq writes I on channel 1 and Q on channel 2, or raw interleaved float32 pairs when\n"
     "the name ends in .cf32 (or with --format cf32).\n"
     "\n"
+    "A pass (--bursts, --doppler-rate, --pass-doppler, --frequency-step, --passband): bursts after\n"
+    "the first start at a random symbol phase and carrier phase; the carrier is fc + offset plus the\n"
+    "sweep, r * (t - T/2) for a ramp, P * x / sqrt(1 + x^2) with x = (t - T/2) * |r| / P for an S-curve\n"
+    "(r = -4 P / T when no rate is given), plus the step from its time on. --digits then holds the\n"
+    "bursts' digits joined.\n"
+    "\n"
     "Exit status: 0 done, 1 a bad option value, 2 an output that could not be written.";
 
 // A write that failed: exit status 2.
@@ -68,7 +74,7 @@ int PrintOut(const std::string& text) {
 int main(int argc, char** argv) {
   CLI::App app{"Writes a recording of random PSK symbols on a carrier (by default mono, 16-bit, 8000 Hz WAV).",
                "korvane-gen"};
-  app.footer(Footer);
+  app.footer(WithChannelHelp(Footer));
   app.set_version_flag("--version", std::string("korvane-gen ") + KorvaneVersionText,
                        "Print the program's version and exit");
   TGenOptionTexts t;
@@ -96,7 +102,16 @@ int main(int argc, char** argv) {
   text("--format", "FORMAT", t.Format, "wav16, wav24, wav32, float (32-bit float WAV), flac, or raw I/Q with --iq: cf32 (float32) or cu8 (unsigned bytes) (default wav16)");
   text("--channels", "N", t.Channels, "Channels in the file, 1 to 16, with --format flac 1 to 8 (default 1; 2 with --iq)");
   text("--signal-channel", "K", t.SignalChannel, "The channel with the signal, 1 to --channels, or all (default 1)");
+  text("--channel", "NAME", t.Channel.Channel, "Radio channel: good, moderate, poor, flutter or static2 (see below; default none)");
+  text("--delay", "MS", t.Channel.Delay, "The second path's delay, ms, 0 to 20 (with --spread, or replacing --channel's)");
+  text("--spread", "HZ", t.Channel.Spread, "Doppler spread of each path, Hz, 0 to 50 (0: fixed paths)");
   app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw pairs in a .cf32 (float32) or .cu8 (byte) file");
+  text("--bursts", "N", t.Pass.Bursts, "Send the signal section N times, 1 to 1000, with --gap between (default 1)");
+  text("--gap", "S|LO:HI", t.Pass.Gap, "Seconds between bursts, or a range each gap is drawn from (default 0)");
+  text("--doppler-rate", "HZ_PER_S", t.Pass.DopplerRate, "Carrier sweep, Hz per second, -10000 to 10000, about the recording's middle; with --pass-doppler the slope there (default 0)");
+  text("--pass-doppler", "MAX_HZ", t.Pass.PassDoppler, "A satellite pass's S-curve of the carrier, reaching towards +-MAX_HZ (default none)");
+  text("--frequency-step", "HZ@S", t.Pass.FrequencyStep, "The carrier steps by HZ at S seconds (a station retuning)");
+  text("--passband", "LO:HI", t.Pass.Passband, "A receiver's audio filter from LO to HI Hz over signal and noise (6th-order Butterworth edges)");
   text("-o,--output", "FILE", t.Output, "The recording to write, or - for standard output (required)");
   text("--digits", "FILE", t.Digits, "Also write the transmitted digits, one line, to this file (- for standard output)");
   TFrameGenTexts framed;

@@ -37,4 +37,8 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
 TCoherentResult Receive(const TRecording& recording, const THints& hints, const TDemodOptions& options,
                         const TProgress& progress = {});
 
+// The result's digits as one line: each transmission's, one blank between
+// them (the digits as they are for a recording taken whole).
+std::string DigitsLine(const TCoherentResult& result);
+
 }  // namespace coherent

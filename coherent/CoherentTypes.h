@@ -40,11 +40,16 @@ struct TSignalParams {
   int Phases = 2;                   // M: 2, 4 or 8
   TPulse Pulse = TPulse::RootRaisedCosine;
   double Rolloff = 0.35;            // excess bandwidth of the raised-cosine pulse, 0..1
+  // The carrier's sweep (Doppler): CarrierHz + SweepHzPerS (t - SweepCentreS)
+  // at t seconds from the recording's start.
+  double SweepHzPerS = 0.0;         // Hz per second
+  double SweepCentreS = 0.0;        // seconds
 };
 
 // What the caller knows; every empty field is estimated. A given carrier or
 // symbol rate is nominal: the receiver still refines it within a small range
-// (a quarter of the symbol rate, at most +-50 Hz, for the carrier).
+// (the carrier within +-max(300 Hz, 15 % of the symbol rate), the symbol
+// rate within +-2 %).
 struct THints {
   std::optional<double> CarrierHz;
   std::optional<double> SymbolRate;
@@ -78,10 +83,17 @@ struct TSymbol {
   char Digit = '0';
   bool CarrierLocked = false;
   bool ClockLocked = false;
+  int Burst = 0;                    // the transmission it belongs to, 0 for the first
 };
+
+// Whether the second pass equalizes: never (one matched-filter reading a
+// symbol, the receiver as it always was), always, or only where the plain
+// pass's points show echoes or symbols smeared into their neighbours.
+enum class TEqualizer { Off, On, Auto };
 
 struct TDemodOptions {
   bool Differential = false;        // each digit the phase change from the previous symbol
+  TEqualizer Equalizer = TEqualizer::Off;  // echoes and fading taken out by an adaptive equalizer
   bool KeepSymbols = false;         // fill TCoherentResult::Symbols (for the CSV log and the window)
   bool KeepEye = false;             // fill TCoherentResult::Eye (for the eye diagram)
 };
@@ -97,6 +109,24 @@ struct TEyeTraces {
   std::vector<TSample> Values;      // trace after trace
 };
 
+// A propagation path the equalizer saw: its delay behind the earliest path
+// and its mean power over the strongest one's.
+struct TPath {
+  double DelayMs = 0.0;
+  double PowerDb = 0.0;
+};
+
+// One transmission of a recording, estimated and demodulated on its own.
+struct TBurstResult {
+  double StartS = 0.0, EndS = 0.0;  // its first and last decided symbol, seconds from the recording's start
+  TSignalParams Params;             // its carrier (at its middle), sweep, symbol rate, ...
+  double EsN0dB = 0.0;
+  int Rotation = 0;
+  double EvmPercent = 0.0;
+  std::size_t FirstDigit = 0;       // its digits in TCoherentResult::Digits
+  std::size_t DigitCount = 0;
+};
+
 struct TCoherentResult {
   TEstimate Estimate;               // the values the second pass used, refined by it
   std::string Digits;               // one character per decided symbol
@@ -107,6 +137,11 @@ struct TCoherentResult {
   std::int64_t CarrierLocked = 0;   // symbols decided with the carrier lock flag set
   std::int64_t ClockLocked = 0;     // symbols decided with the clock lock flag set
   TEyeTraces Eye;                   // when asked for
+  std::vector<TPath> Paths;         // the propagation paths seen, when the equalizer ran
+  // The transmissions in time order (one for a recording taken whole);
+  // Digits holds theirs joined, the figures above are over all of them and
+  // Estimate is the first one's.
+  std::vector<TBurstResult> Bursts;
 };
 
 // The signal brought to complex baseband: Samples[n] is the input around

@@ -21,12 +21,20 @@ TRunSeen CoherentSeen(const std::string& file, const TSamplesView& samples, cons
   seen.Eye.Kind = TEyeSeen::TKind::MatchedFilter;
   seen.Eye.StepsPerSymbol = result.Eye.StepsPerSymbol;
   seen.Eye.Values = result.Eye.Values;
-  if (!result.Symbols.empty()) {
-    TBurstMark span;
-    span.StartS = static_cast<double>(result.Symbols.front().SamplePos) / samples.SampleRate;
-    span.EndS = static_cast<double>(result.Symbols.back().SamplePos) / samples.SampleRate;
-    span.CarrierHz = e.Params.CarrierHz;
-    seen.Bursts.push_back(span);
+  // Each transmission from its first symbol to its last, with its own carrier and sweep.
+  for (const coherent::TSymbol& s : result.Symbols) {
+    const double at = static_cast<double>(s.SamplePos) / samples.SampleRate;
+    const auto burst = static_cast<std::size_t>(s.Burst);
+    if (seen.Bursts.size() <= burst) {
+      const coherent::TSignalParams& p = burst < result.Bursts.size() ? result.Bursts[burst].Params : e.Params;
+      TBurstMark span;
+      span.StartS = at;
+      span.CarrierHz = p.CarrierHz;
+      span.SweepHzPerS = p.SweepHzPerS;
+      span.SweepCentreS = p.SweepCentreS;
+      seen.Bursts.push_back(span);
+    }
+    seen.Bursts.back().EndS = at;
   }
   return seen;
 }

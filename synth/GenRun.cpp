@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "TCanonicalWavSink.h"
+#include "TChannelSource.h"
 #include "TOutputFile.h"
-#include "TPskSource.h"
+#include "TPassSource.h"
 #include "TRawIqSink.h"
 #include "TSndfileSink.h"
 
@@ -28,10 +29,10 @@ std::unique_ptr<TSampleSink> MakeSink(const TGenJob& job, TOutputFile& out, std:
   return std::make_unique<TSndfileSink>(out, job.Format, job.Channels, static_cast<int>(job.Signal.SampleRate));
 }
 
-}  // namespace
-
-void RunGenJob(const TGenJob& job) {
-  TPskSource source(job.Signal);
+// Writes what the source makes: TPassSource (a plain signal, or a pass) or
+// TChannelSource.
+template <class TSource>
+void Write(const TGenJob& job, TSource& source) {
   TOutputFile recording(job.Output);
   std::optional<TOutputFile> digitsFile, companionFile;
   if (!job.DigitsPath.empty()) digitsFile.emplace(job.DigitsPath);
@@ -68,4 +69,16 @@ void RunGenJob(const TGenJob& job) {
   recording.Commit();
   if (digitsFile) digitsFile->Commit();
   if (companionFile) companionFile->Commit();
+}
+
+}  // namespace
+
+void RunGenJob(const TGenJob& job) {
+  if (job.RadioChannel) {
+    TChannelSource source(job.Signal, *job.RadioChannel);
+    Write(job, source);
+  } else {
+    TPassSource source(job.Signal, job.Pass);
+    Write(job, source);
+  }
 }

@@ -54,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "TChannelSettings.h"
 #include "TPskSettings.h"
 #include "WavFile.h"
 
@@ -78,3 +79,6 @@ TPskSignal GeneratePsk(const TPskSettings& settings);
 
 // Makes the recording without quantisation. Throws as CheckPskSettings does.
 TPskWave GeneratePskWave(const TPskSettings& settings);
+// The same through a radio channel (TChannelSource.h; SymbolCentres are
+// the first path's). Throws as CheckChannelSettings does too.
+TPskWave GeneratePskWave(const TPskSettings& settings, const TChannelSettings& channel);

@@ -2,8 +2,11 @@
 // What one run of the generator makes: the signal, and the files it goes to
 // in which format (RunGenJob writes them).
 
+#include <optional>
 #include <string>
 
+#include "TChannelSettings.h"
+#include "TPassSettings.h"
 #include "TPskSettings.h"
 
 enum class TGenFormat {
@@ -18,6 +21,8 @@ enum class TGenFormat {
 
 struct TGenJob {
   TPskSettings Signal;
+  std::optional<TChannelSettings> RadioChannel;  // the radio channel between sender and recording; none: a direct line
+  TPassSettings Pass;             // bursts, Doppler, the receiver's filter; plain by default
   std::string Output;             // the recording's path; "-" for standard output
   std::string DigitsPath;         // the digits' path, "-" for standard output; empty for none
   TGenFormat Format = TGenFormat::Wav16;

@@ -4,17 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "SeedStream.h"
+
 namespace {
 
 constexpr long double TwoPi = 6.28318530717958647692528676655900577L;
-
-// Splits one user seed into independent stream seeds (splitmix64 finaliser).
-std::uint64_t DeriveSeed(std::uint64_t seed, std::uint64_t stream) {
-  std::uint64_t z = seed + stream * 0x9E3779B97F4A7C15ULL;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
 
 // The ring holds every symbol a pulse of 2 Span symbols can reach at once,
 // twice over: each symbol also at its index + RingSize, so the symbols under
@@ -26,8 +20,8 @@ static_assert(RingSize > 2 * TRrcPulse::Span + 1 && (RingSize & (RingSize - 1)) 
 
 TPskSource::TPskSource(const TPskSettings& s)
     : Settings_((CheckPskSettings(s), s)),
-      SymbolEngine_(DeriveSeed(s.Seed, 1)),
-      Noise_(DeriveSeed(s.Seed, 2)) {
+      SymbolEngine_(DeriveSeed(s.Seed, kSymbolStream)),
+      Noise_(DeriveSeed(s.Seed, kNoiseStream)) {
   Lead_ = std::llround(s.LeadingSilence * s.SampleRate);
   Total_ = TotalSampleCount(s);
   SymbolsPerSample_ = s.SymbolRate * (1.0 + s.ClockOffsetPpm * 1e-6) / s.SampleRate;

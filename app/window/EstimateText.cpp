@@ -42,6 +42,13 @@ std::string EstimateLine(const coherent::TEstimate& e) {
          ")";
 }
 
+std::string BurstLine(const coherent::TBurstResult& b, int index) {
+  std::string line = "Пачка " + std::to_string(index) + ": " + FieldNumber(b.StartS, 2) + "-" + FieldNumber(b.EndS, 2) +
+                     " с, несущая " + CarrierField(b.Params.CarrierHz) + " Гц";
+  if (b.Params.SweepHzPerS != 0.0) line += ", уход " + FieldNumber(b.Params.SweepHzPerS, 1) + " Гц/с";
+  return line + ", скорость " + RateField(b.Params.SymbolRate) + " Бод, Es/N0 " + FieldNumber(b.EsN0dB, 1) + " дБ";
+}
+
 std::string ClassicFitLine(const TClassicFit& fit, double sampleRate) {
   std::string line = "Классический приёмник: полоса фильтра " + FieldNumber(fit.BandHz, 0) + " Гц, АПЧ ";
   if (fit.Tracking) return line + "включена";

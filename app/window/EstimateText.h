@@ -24,6 +24,11 @@ int ModulIndexOfPhases(int phases);
 // 0.93, импульс 0.97)".
 std::string EstimateLine(const coherent::TEstimate& estimate);
 
+// One transmission of a recording cut into them: "Пачка 2: 4.21-7.35 с,
+// несущая 1503.4 Гц, уход 38.5 Гц/с, скорость 1200.4 Бод, Es/N0 11.2 дБ"
+// (index from 1; the sweep only where there is one).
+std::string BurstLine(const coherent::TBurstResult& burst, int index);
+
 // The classic receiver's settings for it (FitClassic) as the memo says
 // them: "Классический приёмник: полоса фильтра 2000 Гц, АПЧ включена"; with
 // tracking off, why ("... АПЧ выключена: ниже 172 Бод петля несущей

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AwaitJob.h"
+#include "EstimateText.h"
 #include "TBackgroundJob.h"
 #include "fourier/Fourier.h"
 #include "pictures/ConstellationPicture.h"
@@ -44,7 +45,12 @@ class TCoherentRun {
     points.reserve(out.Result.Symbols.size());
     for (const coherent::TSymbol& s : out.Result.Symbols) points.emplace_back(s.I, s.Q);
     DrawPointDensity(Displays_.VectorImage(), points, PointRadius);
-    Host_.AppendResultLine(out.Result.Digits);
+    // A recording of several transmissions: a line for each, then their
+    // digits on one line, a space between transmissions.
+    const auto& bursts = out.Result.Bursts;
+    if (bursts.size() > 1)
+      for (std::size_t b = 0; b < bursts.size(); ++b) Host_.AppendResultLine(BurstLine(bursts[b], static_cast<int>(b + 1)));
+    Host_.AppendResultLine(coherent::DigitsLine(out.Result));
     Host_.SetClockLamp(clGray);
     Host_.SetCarrierLamp(clGray);
     return out;

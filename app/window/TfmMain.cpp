@@ -28,6 +28,7 @@
 #include "TWorkingBar.h"
 #include "WindowErrorText.h"
 #include "app/FloatText.h"
+#include "coherent/CoherentReceiver.h"
 #include "app/RecordingLoader.h"
 #include "app/TDemodRun.h"
 #include "fourier/Fourier.h"
@@ -312,7 +313,7 @@ void TfmMain::btStartClick() {
     if (!outcome.Stopped && !outcome.Result.Estimate.Found)
       Dialogs_->ShowMessage(NoSignalText(outcome.Result.Estimate.Seen));
     if (outcome.Stopped || !outcome.Result.Estimate.Found) return;
-    ShowFrames(outcome.Result.Digits, outcome.Result.Estimate.Params.Phases);
+    ShowFrames(coherent::DigitsLine(outcome.Result), outcome.Result.Estimate.Params.Phases);
     ShiftSymbols(outcome.Result, stretch ? stretch->First : 0);
     Views_->SetRun(CoherentSeen(Recordings_.File(), TSamplesView::Of(whole), outcome.Result), TSamplesView::Of(whole));
   });

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "coherent/estimate/BurstFinder.h"
 #include "coherent/CoherentReceiver.h"
 #include "synth/PskGenerator.h"
 
@@ -75,6 +76,19 @@ BENCHMARK(BM_EstimateHalfHour)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Iterations(3);
+
+// The search for transmissions that comes before the first pass, on the
+// same recording (one signal that fills it: nothing to cut).
+void BM_FindBurstsHalfHour(benchmark::State& state) {
+  const TRecording& recording = HalfHour(static_cast<double>(state.range(0)));
+  for (auto _ : state) {
+    const std::vector<TBurstSpan> spans = FindBursts(recording);
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(recording.Real.size()));
+}
+BENCHMARK(BM_FindBurstsHalfHour)->Arg(1200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 
 }  // namespace
 }  // namespace coherent

@@ -42,12 +42,13 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
     std::unique_ptr<TSymbolCsv> csv;
     if (!settings.SymbolsPath.empty()) {
       subject = settings.SymbolsPath;
-      csv = std::make_unique<TSymbolCsv>(subject, sampleRate);
+      csv = std::make_unique<TSymbolCsv>(subject, sampleRate, true);
       subject.clear();
     }
 
     coherent::TDemodOptions options;
     options.Differential = settings.Coherent.Differential;
+    options.Equalizer = settings.Coherent.Equalizer;
     options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty() || settings.Frames;
     options.KeepEye = !settings.PlotPrefix.empty();
     coherent::TCoherentResult result =
@@ -59,12 +60,12 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
     std::optional<coherent::TCoherentResult> seen;
     if (!settings.PlotPrefix.empty() && input.FrontEnd.Decimation > 1) seen = result;
     input.FrontEnd.ToInputTerms(result);
-    out.Coherent = TCoherentOutcome{result.Estimate, result.EvmPercent, result.Rotation};
+    out.Coherent = TCoherentOutcome{result.Estimate, result.EvmPercent, result.Rotation, result.Paths, result.Bursts};
     if (!result.Estimate.Found) {
       FailOutcome(out, ExitBadValue, "no PSK signal found (" + result.Estimate.Seen + ")");
       return out;
     }
-    out.ResultLine = result.Digits;
+    out.ResultLine = coherent::DigitsLine(result);
     out.Run.Text = result.Digits;
     out.Run.Strobes = static_cast<std::int64_t>(result.Digits.size());
     out.Run.CarrierLitStrobes = result.CarrierLocked;
@@ -81,13 +82,14 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
     if (settings.Frames) {
       std::vector<std::int64_t> samples(result.Symbols.size());
       for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = result.Symbols[i].SamplePos;
-      out.Frames = FindFrames(result.Digits, samples, recording.SampleRate, result.Estimate.Params.Phases,
+      // The line, a blank between transmissions: each is framed from a fresh start.
+      out.Frames = FindFrames(out.ResultLine, samples, recording.SampleRate, result.Estimate.Params.Phases,
                               *settings.Frames);
     }
     if (csv) {
       subject = settings.SymbolsPath;
       for (std::size_t i = 0; i < result.Symbols.size(); ++i)
-        csv->Write(StrobeOf(static_cast<std::int64_t>(i), result.Symbols[i]));
+        csv->Write(StrobeOf(static_cast<std::int64_t>(i), result.Symbols[i]), result.Symbols[i].Burst);
       try {
         csv->Commit();
       } catch (const std::system_error& e) {

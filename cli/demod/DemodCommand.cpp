@@ -46,7 +46,11 @@ constexpr const char* Footer =
     "Receivers: --receiver classic (the default) is the window's receiver, bit for bit.\n"
     "--receiver coherent sees the whole recording: it estimates what is not given (--freq,\n"
     "--rate, --mod, --pulse: a value, or auto; --rolloff) and then demodulates; given values\n"
-    "are nominal (the carrier is refined within min(50 Hz, rate/4), the rate within 0.1 %).\n"
+    "are nominal (the carrier is searched within max(300 Hz, 15 % of the rate) of it, the rate\n"
+    "within 2 %). A recording of separate transmissions (a satellite's bursts in receiver noise)\n"
+    "is cut into them, each estimated and demodulated on its own, its carrier's sweep (Doppler,\n"
+    "up to 150 Hz/s) taken out: the line holds their digits with one space between them,\n"
+    "--json adds a \"bursts\" array and --symbols a burst column.\n"
     "Unless given, --pulse is auto; --freq, --rate and --mod keep the defaults above.\n"
     "--auto is short for --receiver coherent --freq auto --rate auto --mod auto --pulse auto\n"
     "(values given beside it still count). It reads every recording the reader takes at its\n"
@@ -82,6 +86,10 @@ void AddOptions(CLI::App& app, TDemodOptionTexts& t) {
   text("--rolloff", "A", t.Rolloff, "Coherent receiver: the root-raised-cosine roll-off, above 0 and at most 1");
   app.add_flag("--differential", t.Differential,
                "Coherent receiver: each digit is the phase change from the previous symbol, mod M");
+  text("--equalizer", "auto|on|off", t.Equalizer,
+       "Coherent receiver: the adaptive equalizer for echoes and fading; auto runs it where the first "
+       "decisions show echoes or symbols smeared into their neighbours and keeps it where its points are cleaner")
+      ->default_str("auto");
   app.add_option("--reference", t.References,
                  "A file of the transmitted digits to score against; one file per use: once for all "
                  "inputs, or once per input")

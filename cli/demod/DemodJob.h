@@ -34,6 +34,7 @@ enum class TReceiver { Classic, Coherent };
 struct TCoherentSettings {
   coherent::THints Hints;
   bool Differential = false;    // digits are the phase changes from one symbol to the next
+  coherent::TEqualizer Equalizer = coherent::TEqualizer::Auto;  // echoes and fading taken out where found
 };
 
 struct TDemodSettings {
@@ -55,6 +56,8 @@ struct TCoherentOutcome {
   coherent::TEstimate Estimate;     // carrier, rate, phases, pulse, Es/N0 and confidences; Seen when none
   double EvmPercent = 0.0;          // RMS error vector of the decided points
   int Rotation = 0;                 // multiple of 2 pi / M it took off the carrier phase
+  std::vector<coherent::TPath> Paths;  // the paths the equalizer saw; empty when it did not run
+  std::vector<coherent::TBurstResult> Bursts;  // each transmission's span, values and digits (in Run.Text)
 };
 
 struct TDemodOutcome {

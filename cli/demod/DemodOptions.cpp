@@ -55,7 +55,8 @@ std::optional<int> ReadPhases(const std::optional<std::string>& text, bool coher
 // checked here as its run will read them.
 void ReadClassic(const TDemodOptionTexts& t, TDemodSettings& s) {
   const std::pair<const char*, bool> coherentOnly[] = {
-      {"--pulse", t.Pulse.has_value()}, {"--rolloff", t.Rolloff.has_value()}, {"--differential", t.Differential}};
+      {"--pulse", t.Pulse.has_value()}, {"--rolloff", t.Rolloff.has_value()}, {"--differential", t.Differential},
+      {"--equalizer", t.Equalizer.has_value()}};
   for (const auto& [option, given] : coherentOnly)
     if (given) Refuse(std::string(option) + kNeedsCoherent);
   const std::pair<const char*, const std::optional<std::string>*> autoable[] = {
@@ -110,6 +111,9 @@ void ReadCoherent(const TDemodOptionTexts& t, TDemodSettings& s) {
     if (h.Rolloff && *h.Rolloff > 1.0) RefuseOptionValue("--rolloff", *t.Rolloff, allowed);
   }
   s.Coherent.Differential = t.Differential;
+  if (t.Equalizer)
+    s.Coherent.Equalizer = static_cast<coherent::TEqualizer>(
+        ParseWordOption("--equalizer", *t.Equalizer, {"off", "on", "auto"}, "auto, on or off"));
 }
 
 // --format: a raw sample type, or the audio container the file must be.

@@ -23,7 +23,7 @@ struct TDemodOptions {
 struct TDemodOptionTexts {
   std::optional<std::string> Receiver, Freq, Rate, Band, Mod, Pulse, Rolloff;
   std::optional<std::string> Skip, Symbols, Jobs, Channel, SampleRate, Format;
-  std::optional<std::string> Plot;
+  std::optional<std::string> Plot, Equalizer;
   bool Auto = false, Afc = false, Differential = false, Json = false, Resample = false, Iq = false;
   std::vector<std::string> References, Files;
   TFrameOptionTexts Frames;  // --frames, --bits, --line, --kiss

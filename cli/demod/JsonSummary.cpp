@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "frames/Ax25Frame.h"
 #include "frames/HexText.h"
 
@@ -34,6 +36,14 @@ nlohmann::ordered_json Estimate(const TCoherentOutcome& c) {
   return {{"carrier_hz", e.Params.CarrierHz}, {"symbol_rate", e.Params.SymbolRate}, {"phases", e.Params.Phases},
           {"pulse", PulseName(e.Params.Pulse)},   {"rolloff", e.Params.Rolloff},       {"esn0_db", e.EsN0dB},
           {"evm_percent", c.EvmPercent},          {"confidence", e.Confidence}};
+}
+
+// The paths the equalizer saw, earliest first: delay behind the earliest, ms,
+// and mean power over the strongest, dB.
+nlohmann::ordered_json Paths(const std::vector<coherent::TPath>& paths) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const coherent::TPath& p : paths) list.push_back({{"delay_ms", p.DelayMs}, {"power_db", p.PowerDb}});
+  return list;
 }
 
 nlohmann::ordered_json Address(const frames::TAx25Address& a) {
@@ -101,7 +111,19 @@ std::string JsonSummary(const std::string& file, const TDemodSettings& settings,
     j["digits"] = o.ResultLine;
     if (o.Coherent) {
       j["estimate"] = Estimate(*o.Coherent);
+      if (!o.Coherent->Paths.empty()) j["estimate"]["paths"] = Paths(o.Coherent->Paths);
       j["rotation"] = o.Coherent->Rotation;
+      nlohmann::ordered_json bursts = nlohmann::ordered_json::array();
+      for (const coherent::TBurstResult& b : o.Coherent->Bursts)
+        bursts.push_back({{"start_s", b.StartS},
+                          {"end_s", b.EndS},
+                          {"carrier_hz", b.Params.CarrierHz},
+                          {"sweep_hz_per_s", b.Params.SweepHzPerS},
+                          {"symbol_rate", b.Params.SymbolRate},
+                          {"esn0_db", b.EsN0dB},
+                          {"rotation", b.Rotation},
+                          {"digits", o.Run.Text.substr(std::min(b.FirstDigit, o.Run.Text.size()), b.DigitCount)}});
+      j["bursts"] = bursts;
     }
     if (o.Frames) AddFrames(*o.Frames, j);
     if (o.Score) {

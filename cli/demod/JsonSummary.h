@@ -7,9 +7,17 @@
 // was given ("freq", "rate", "phases", "pulse", "rolloff": a value or
 // "auto"; "differential"), "blocks" is left out, and after "digits" come
 //   "estimate":{"carrier_hz","symbol_rate","phases","pulse","rolloff",
-//               "esn0_db","evm_percent","confidence"}, "rotation":r
+//               "esn0_db","evm_percent","confidence"}, "rotation":r,
+//   "bursts":[{"start_s","end_s","carrier_hz","sweep_hz_per_s","symbol_rate",
+//              "esn0_db","rotation","digits"}]
 // with the values it used (r: the multiple of 2 pi / M it took off the
-// carrier phase).
+// carrier phase; "estimate" and "rotation" are the first transmission's).
+// "bursts" lists each transmission the receiver found, in time order: the
+// times of its first and last decided symbol, its carrier at its middle and
+// sweep, and its digits ("digits" above holds them all, a space between
+// transmissions). Where the equalizer ran and its digits were kept, the
+// estimate ends with "paths":[{"delay_ms","power_db"}...], the paths it saw,
+// earliest first (delay behind the earliest, power over the strongest).
 // With --frames, after those: "frames":[{"start_s","end_s","length","hex",
 // "crc_ok","rotation","ax25":{"header","destination","source",
 // "digipeaters","control","pid","info"}}] (frames whose check held, without

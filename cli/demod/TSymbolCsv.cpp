@@ -26,10 +26,11 @@ TOutputFile Open(const std::string& path) try {
 
 }  // namespace
 
-TSymbolCsv::TSymbolCsv(const std::string& path, std::int32_t sampleRate)
-    : Out_(Open(path)), SampleRate_(sampleRate) {
+TSymbolCsv::TSymbolCsv(const std::string& path, std::int32_t sampleRate, bool burstColumn)
+    : Out_(Open(path)), SampleRate_(sampleRate), BurstColumn_(burstColumn) {
   Rows_.reserve(kFlushBytes + 256);
-  Rows_ = "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock\n";
+  Rows_ = BurstColumn_ ? "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock,burst\n"
+                       : "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock\n";
 }
 
 void TSymbolCsv::Flush() {
@@ -43,7 +44,7 @@ void TSymbolCsv::Flush() {
   Rows_.clear();
 }
 
-void TSymbolCsv::Write(const TStrobeEvent& e) {
+void TSymbolCsv::Write(const TStrobeEvent& e, int burst) {
   if (WriteErrno_ != 0) return;  // the log is lost already; Commit reports why
   std::string& row = Row_;
   row.clear();
@@ -58,6 +59,11 @@ void TSymbolCsv::Write(const TStrobeEvent& e) {
   row += e.CarrierLit ? '1' : '0';
   row += ',';
   row += e.ClockLit ? '1' : '0';
+  if (BurstColumn_) {
+    row += ',';
+    char buf[16];
+    row.append(buf, std::to_chars(buf, buf + sizeof buf, burst).ptr);
+  }
   row += '\n';
   Rows_ += row;
   if (Rows_.size() >= kFlushBytes) Flush();

@@ -8,6 +8,7 @@
 
 #include "cli/options/OptionValue.h"
 #include "synth/NumberText.h"
+#include "synth/TPassSource.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::uint64_t MaxFrames(const TGenJob& job) {
 }
 
 void CheckFitsFormat(const TGenJob& job) {
-  const auto frames = static_cast<std::uint64_t>(TotalSampleCount(job.Signal));
+  const auto frames = static_cast<std::uint64_t>(TPassSource(job.Signal, job.Pass).TotalSamples());
   const std::uint64_t most = MaxFrames(job);
   if (frames <= most) return;
   const std::string what = job.Format == TGenFormat::Flac ? "a FLAC file holds" : "a WAV file holds (4 GiB)";
@@ -193,7 +194,14 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
     }
   }
 
+  job.RadioChannel = MakeChannelSettings(o.Channel);
   CheckPskSettings(s);  // what the options above cannot see alone
+  job.Pass = MakePassSettings(o.Pass, s);
+  // The channel model sends one steady signal through its paths; a pass's
+  // bursts and sweeps are made by another source, not yet by that one.
+  if (job.RadioChannel && !job.Pass.Plain())
+    throw std::invalid_argument("--channel, --delay and --spread do not combine yet with --bursts, --doppler-rate, "
+                                "--pass-doppler, --frequency-step or --passband");
   CheckFitsFormat(job);
   return job;
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "ChannelOptions.h"
+#include "PassOptions.h"
 #include "synth/TGenJob.h"
 
 // The options as typed; an absent option is std::nullopt.
@@ -14,6 +16,8 @@ struct TGenOptionTexts {
   std::optional<std::string> Format, Channels, SignalChannel;
   bool Iq = false;
   std::optional<std::string> Output, Digits;
+  TChannelOptionTexts Channel;
+  TPassOptionTexts Pass;
 };
 
 // Checks every value and their combinations. Throws std::invalid_argument

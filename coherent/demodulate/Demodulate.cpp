@@ -6,11 +6,18 @@
 //      the points taking the place of the samples left behind;
 //   3. the carrier phase over all those points (TCarrierPhase), the
 //      rotation, then the decision stage: the gain, the decisions, the
-//      quality figures (DecideSymbols).
+//      quality figures (DecideSymbols);
+//   4. with the equalizer (always, or where step 3's points show echoes),
+//      the matched filter read again twice a symbol from a copy of the
+//      turned baseband, equalized (Equalize.h), and step 3 again over the
+//      equalized points. In auto mode the equalized run replaces the plain
+//      one only where its points are cleaner, so a clean recording keeps
+//      its digits.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +32,7 @@
 #include "coherent/demodulate/CarrierPhase.h"
 #include "coherent/demodulate/DecisionStage.h"
 #include "coherent/demodulate/DemodulatorFeed.h"
+#include "coherent/demodulate/Equalize.h"
 #include "coherent/demodulate/EyeStretches.h"
 #include "coherent/demodulate/MatchedFilter.h"
 #include "coherent/demodulate/TimingTrack.h"
@@ -163,12 +171,24 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   TCoherentResult result;
   result.Estimate = estimate;
   if (baseband.Samples.empty()) return result;
+  // A swept carrier: the sweep taken out about its centre, once, before the walks.
+  if (params.SweepHzPerS != 0.0) {
+    const double rate = baseband.SampleRate, centre = params.SweepCentreS;
+    for (std::size_t k = 0; k < baseband.Samples.size(); ++k) {
+      const double t = static_cast<double>(k) / rate - centre;
+      baseband.Samples[k] *= TSample(std::polar(1.0, -0.5 * kTwoPi * params.SweepHzPerS * t * t));
+    }
+  }
 
   // 1. The symbol clock; its walk turns the samples by the residual offset as it goes.
   const double offsetHz = params.CarrierHz - baseband.CenterHz;
   TDemodulatorFeed clockFeed(baseband.Samples, baseband.SampleRate, offsetHz, TProgressRange(progress, 0.0, kClockDone));
   const TTimingTrack timing(clockFeed, std::span<const TSample>(baseband.Samples), filter, samplesPerSymbol,
                             TTimingTrack::ReadingsPerSymbol(params.Pulse, params.Rolloff));
+
+  // The equalizer reads the turned baseband again, which the symbols' walk overwrites.
+  std::vector<TSample> turnedCopy;
+  if (options.Equalizer != TEqualizer::Off) turnedCopy = baseband.Samples;
 
   // Stretches for the eye diagram, before the symbols' walk overwrites them.
   std::optional<TEyeStretches> eye;
@@ -185,16 +205,67 @@ TCoherentResult DemodulateBaseband(TBaseband baseband, const TEstimate& estimate
   // 3. The carrier phase, and the rotation that puts the phase at the start
   // of the recording (baseband sample 0) within half a step of zero; then
   // the decisions and the figures.
+  const double symbolSamples = samplesPerSymbol / timing.RateFactor();
+  const double startIndex = -symbols.FirstInstant / symbolSamples;
   const TCarrierPhase carrier(symbols.Points, m, symbolRate);
-  const double startIndex = -symbols.FirstInstant / (samplesPerSymbol / timing.RateFactor());
   const long rotation = std::lround(carrier.PhaseAt(startIndex) * m / kTwoPi);
   const double removed = kTwoPi * static_cast<double>(rotation) / m;
+  // The eye reads the points' scale before the decisions turn them in place.
+  if (eye) result.Eye = eye->Traces(filter, timing, carrier, removed, symbols.FirstSymbol, symbols.Points, m);
+  const bool equalize =
+      options.Equalizer == TEqualizer::On ||
+      (options.Equalizer == TEqualizer::Auto &&
+       SmearingOf(symbols.Points, carrier, removed, m, EqualizerReach(symbolRate)) >= kSmeared);
+  const std::size_t count = symbols.Points.size();
+  // Kept for the equalized run: the decision stage fills the symbols' fields in place.
+  std::vector<TSymbol> plainSymbols;
+  if (equalize)
+    plainSymbols = result.Symbols;
+  else
+    std::vector<TSample>().swap(turnedCopy);
   result.Rotation = static_cast<int>((rotation % m + m) % m);
   result.Slips = carrier.Overruled();
   result.Estimate.Params.CarrierHz = params.CarrierHz + carrier.OffsetHz();
-  // The eye reads the points' scale before the decisions turn them in place.
-  if (eye) result.Eye = eye->Traces(filter, timing, carrier, removed, symbols.FirstSymbol, symbols.Points, m);
   DecideSymbols(symbols.Points, carrier, removed, m, symbols.ClockLocked, options, result);
+
+  // 4. The equalizer, from the turned baseband kept aside; the straight part
+  // of the plain carrier phase taken off first, the rest its loop's.
+  if (equalize) {
+    const double slope = kTwoPi * carrier.OffsetHz() / symbolRate;
+    const double phase0 = carrier.PhaseAt(0.0) - removed;
+    TEqualized equalized = EqualizeSymbols(
+        ReadHalfSymbols(turnedCopy, filter, timing, symbols.FirstSymbol, count, phase0, slope), m, symbolRate);
+    std::vector<TSample>().swap(turnedCopy);
+    TCoherentResult second;
+    second.Estimate = result.Estimate;
+    second.Symbols = std::move(plainSymbols);
+    const TCarrierPhase residual(equalized.Points, m, symbolRate);
+    // The equalized points sit in the plain pass's frame (their phase at the
+    // recording's start within half a step of zero) but for whole steps the
+    // equalizer's loop may have locked to, and what it left: that residual
+    // phase is put near zero at the start in turn.
+    const long turns = std::lround(residual.PhaseAt(startIndex) * m / kTwoPi);
+    const double removedAgain = kTwoPi * static_cast<double>(turns) / m;
+    second.Rotation = static_cast<int>(((rotation + turns) % m + m) % m);
+    second.Slips = residual.Overruled();
+    second.Estimate.Params.CarrierHz += residual.OffsetHz();
+    DecideSymbols(equalized.Points, residual, removedAgain, m, symbols.ClockLocked, options, second);
+    second.Paths = std::move(equalized.Paths);
+    second.Eye = std::move(result.Eye);
+    if (options.Equalizer == TEqualizer::On || second.EvmPercent < result.EvmPercent) result = std::move(second);
+  }
+  // The whole as one transmission, from its first decided symbol to its last.
+  TBurstResult burst;
+  burst.Params = result.Estimate.Params;
+  burst.EsN0dB = result.Estimate.EsN0dB;
+  burst.Rotation = result.Rotation;
+  burst.EvmPercent = result.EvmPercent;
+  burst.DigitCount = result.Digits.size();
+  const double inputPerSample = baseband.InputRate / baseband.SampleRate;
+  const auto seconds = [&](double instant) { return (instant * inputPerSample + baseband.DelayInput) / baseband.InputRate; };
+  burst.StartS = seconds(symbols.FirstInstant);
+  burst.EndS = seconds(timing.InstantOf(symbols.FirstSymbol + static_cast<std::int64_t>(symbols.Points.size()) - 1));
+  result.Bursts.push_back(burst);
   TProgressRange(progress, 0.0, 1.0).Finish();
   return result;
 }

@@ -8,8 +8,9 @@
 //   4. on the band at complex baseband (TBasebandCache: made only where
 //      the searches read it): the symbol rate from the squared envelope's
 //      line, the carrier and the number of phases from the smallest power
-//      M in 2, 4, 8 whose signal^M shows a line, the pulse, roll-off and
-//      Es/N0 from the spectrum's shape;
+//      M in 2, 4, 8 whose signal^M shows a line (with a Doppler sweep
+//      taken out where one makes the line stand clearly higher), the
+//      pulse, roll-off and Es/N0 from the spectrum's shape;
 //   5. the whole baseband for the demodulator made once, around the
 //      carrier found, at the rate and width it needs.
 // The carrier handed on is Params.CarrierHz, and TBaseband::CenterHz is
@@ -42,6 +43,8 @@
 #include "coherent/common/SignalActivity.h"
 #include "coherent/common/ProgressRange.h"
 #include "coherent/common/SpectralLine.h"
+#include "coherent/estimate/SweepSearch.h"
+#include "base/Pi.h"
 #include "base/SampleRates.h"
 
 namespace coherent {
@@ -58,8 +61,8 @@ constexpr std::size_t kLineFftSize = 4096;     // line searches: coarse segment 
 constexpr std::size_t kPulseSegments = 256;    // baseband spectrum: segments read at most
 constexpr double kPulseBinsPerSymbolRate = 48.0;  // baseband spectrum resolution for the pulse's shape
 constexpr double kHintRateRange = 0.02;        // a given symbol rate is refined within +-2 %
-constexpr double kMaxCarrierPull = 50.0;       // Hz: a given carrier is refined within this...
-constexpr double kCarrierPullShare = 0.25;     // ...and this share of the symbol rate
+constexpr double kMinCarrierPull = 300.0;      // Hz: a given carrier is nominal, searched at least this far...
+constexpr double kCarrierPullShare = 0.15;     // ...and this share of the symbol rate either way
 constexpr double kPullMargin = 1.1;            // a little beyond, so offsets right at the limit are found
 constexpr double kFreeCarrierShare = 0.25;     // no carrier given: searched +- this share of Rs around the band's centre
 constexpr double kActivityStopDb = 30.0;       // the activity's filter: the mirror 30 dB down is 0.1 % of the power
@@ -69,6 +72,11 @@ constexpr double kRectKeepShare = 2.5;         // rectangular pulses: keep +-2.5
 constexpr double kKeepMargin = 1.15;           // kept band over the band seen above the floor
 constexpr double kBandFilterRolloff = 0.5;     // of the filter that picks out the band before the rate is known,
 constexpr double kBandFilterWidening = 1.15;   // made for a rate this much above the band's half-power width
+constexpr double kMaxSweep = 150.0;            // Hz per second: a satellite's Doppler at its steepest, and more
+constexpr double kSweptLineMargin = 1.5;       // a swept line's score over a line's least, and over the unswept one's
+constexpr double kMaxSweptSeconds = 16.0;      // longer stretches are not searched for a sweep: a transmission
+                                               // that long is no burst, and its drift the carrier track follows
+constexpr double kSweptBandRate = 0.3;         // a swept band's rate may lie this far below its width
 constexpr double kGivenUnverified = 0.5;       // confidence of a given value no line confirmed
 // Spectrum sizes: at least this many segments of the series, and at least
 // this many bins (fewer make no usable spectrum).
@@ -76,11 +84,9 @@ constexpr std::size_t kBandMinSegments = 3, kBandMinFft = 64;
 constexpr std::size_t kLineMinSegments = 4, kLineMinFft = 256;
 constexpr std::size_t kPulseMinSegments = 4, kPulseMinFft = 64;
 // A given carrier: the band is looked for within twice the carrier's pull
-// and half a given symbol rate of it. Without a rate the pull is taken at
-// its cap.
+// and half a given symbol rate of it. Without a rate the pull is its least.
 constexpr double kNearPulls = 2.0;
 constexpr double kNearHalfBand = 0.5;
-constexpr double kCappedPullRate = kMaxCarrierPull / kCarrierPullShare;  // baud where the pull reaches its cap
 // A real recording's bins below this many bins from 0 Hz hold the window's
 // lobe of any offset, not a band.
 constexpr double kDcBins = 2.5;
@@ -216,7 +222,7 @@ TSample PowerPhasor(TSample z, int m) {
   return u * mag2;
 }
 
-double CarrierPull(double symbolRate) { return kPullMargin * std::min(kMaxCarrierPull, kCarrierPullShare * symbolRate); }
+double CarrierPull(double symbolRate) { return kPullMargin * std::max(kMinCarrierPull, kCarrierPullShare * symbolRate); }
 
 // A series for the line searches: the filtered stretch mapped sample by sample.
 template <class TMap>
@@ -229,7 +235,8 @@ TComplexSource MappedSource(TFilteredSeries& series, TMap map) {
 
 struct TCarrierFind {
   int Phases = 0;                   // 0: no line
-  double OffsetHz = 0.0;            // carrier from the baseband's centre
+  double OffsetHz = 0.0;            // carrier from the baseband's centre, at the stretch's middle
+  double SweepHzPerS = 0.0;         // its rate of change
   double Score = 0.0;               // of the chosen power's line
   double LowerScore = 0.0;          // of the power below it (no line expected there)
 };
@@ -254,11 +261,35 @@ TCarrierFind FindCarrier(TFilteredSeries& series, double rate, double symbolRate
     search.LowHz = std::max(m * low, -limit);
     search.HighHz = std::min(m * high, limit);
     if (!(search.HighHz > search.LowHz)) continue;
-    const TComplexSource source = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
-    const TSpectralLine line = FindSpectralLine(source, n, rate, search,
-                                                progress.Part(static_cast<double>(j), static_cast<double>(powers.size())));
+    const TComplexSource power = MappedSource(series, [m](TSample v) { return PowerPhasor(v, m); });
+    TSpectralLine line = FindSpectralLine(power, n, rate, search,
+                                          progress.Part(static_cast<double>(j), static_cast<double>(powers.size())));
+    // A Doppler sweep smears the line: a sweep found is taken out about the
+    // stretch's middle, and kept where it leaves a line that stands clearly
+    // higher (the many sweeps tried give noise more chances).
+    TSweepSearch sweepSearch;
+    sweepSearch.LowHz = search.LowHz;
+    sweepSearch.HighHz = search.HighHz;
+    sweepSearch.MaxRate = m * kMaxSweep;
+    double sweep = static_cast<double>(n) / rate <= kMaxSweptSeconds ? FindSweep(power, n, rate, sweepSearch) : 0.0;
+    if (sweep != 0.0) {
+      const double middle = static_cast<double>(n) / 2.0;
+      const TComplexSource chirped = [&power, sweep, middle, rate](std::size_t at, std::span<TSample> out) {
+        power(at, out);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+          const double t = (static_cast<double>(at + i) - middle) / rate;
+          out[i] *= TSample(std::polar(1.0, -0.5 * kTwoPi * sweep * t * t));
+        }
+      };
+      const TSpectralLine swept = FindSpectralLine(chirped, n, rate, search);
+      if (swept.Score >= kLineMinScore + kSweptLineMargin && swept.Score >= line.Score + kSweptLineMargin)
+        line = swept;
+      else
+        sweep = 0.0;
+    }
     if (line.Found() || phases) {
       found.Phases = line.Found() ? m : 0;
+      found.SweepHzPerS = sweep / m;
       found.OffsetHz = line.FrequencyHz / m;
       found.Score = line.Score;
       found.LowerScore = lowerScore;
@@ -322,7 +353,7 @@ TBand FindSignalBand(const TRecording& recording, const THints& hints) {
   const TPowerSpectrum spectrum = recording.Complex ? ComplexPowerSpectrum(recording.Iq, fs, size, kBandSegments)
                                                     : RealPowerSpectrum(recording.Real, fs, size, kBandSegments);
   const double nearRange =
-      hints.CarrierHz ? kNearPulls * CarrierPull(hints.SymbolRate.value_or(kCappedPullRate)) +
+      hints.CarrierHz ? kNearPulls * CarrierPull(hints.SymbolRate.value_or(0.0)) +
                             kNearHalfBand * hints.SymbolRate.value_or(0.0)
                       : 0.0;
   return FindBand(spectrum, hints.CarrierHz, nearRange, recording.Complex ? -fs : kDcBins * spectrum.BinHz);
@@ -349,7 +380,9 @@ TBasebandBand BandToKeep(const TBand& band, const THints& hints) {
 
 // Symbol rate: the line of the squared envelope, on the baseband filtered
 // to about the band (the pulse is not known yet): many times stronger
-// there than in the raw baseband's envelope.
+// there than in the raw baseband's envelope. A Doppler sweep widens the
+// band beyond the rate's, so with no rate given and no line found, the
+// line is looked for below the band's width too.
 TSpectralLine FindRateLine(TBasebandCache& z, const TActivity& activity, std::size_t active, double width,
                            const THints& hints, const TProgressRange& progress) {
   const double fb = z.Rate();
@@ -362,14 +395,23 @@ TSpectralLine FindRateLine(TBasebandCache& z, const TActivity& activity, std::si
   rateSearch.OverNeighbourhood = true;  // the envelope's continuum falls steeply from 0 Hz
   const TPulseFilter bandFilter(TPulse::RootRaisedCosine, kBandFilterRolloff, fb / (kBandFilterWidening * width));
   TFilteredSeries banded(z, activity.First, active, bandFilter);
-  return FindSpectralLine(MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); }), active, fb,
-                          rateSearch, progress);
+  const TComplexSource envelope = MappedSource(banded, [](TSample v) { return TSample(std::norm(v), 0.0f); });
+  const TSpectralLine line = FindSpectralLine(envelope, active, fb, rateSearch, progress);
+  if (line.Found() || hints.SymbolRate) return line;
+  TSpectralLineSearch lower = rateSearch;
+  lower.LowHz = kSweptBandRate * width;
+  lower.HighHz = rateSearch.LowHz;
+  const TSpectralLine below = FindSpectralLine(envelope, active, fb, lower, progress);
+  return below.Found() ? below : line;
 }
 
-// Carrier and phases into e, from what FindCarrier found (or the hints).
-void TakeCarrier(const TCarrierFind& carrier, double centre, const THints& hints, TEstimate& e) {
+// Carrier and phases into e, from what FindCarrier found (or the hints);
+// a sweep about middleS, the searched stretch's middle in seconds.
+void TakeCarrier(const TCarrierFind& carrier, double centre, double middleS, const THints& hints, TEstimate& e) {
   if (carrier.Phases != 0) {
     e.Params.CarrierHz = centre + carrier.OffsetHz;
+    e.Params.SweepHzPerS = carrier.SweepHzPerS;
+    e.Params.SweepCentreS = middleS;
     e.CarrierConfidence = LineConfidence(carrier.Score);
     e.Params.Phases = carrier.Phases;
     e.PhasesConfidence =
@@ -483,7 +525,7 @@ TEstimate Analyse(const TRecording& recording, const THints& hints, const TProgr
     e.Seen = Printf("no PSK line (a band at %.1f Hz, about %.0f Hz wide)", band.CenterHz, band.WidthHz);
     return e;
   }
-  TakeCarrier(carrier, centre, hints, e);
+  TakeCarrier(carrier, centre, (static_cast<double>(activity.First) + static_cast<double>(active) / 2.0) / fb, hints, e);
   progress.At(kCarrierDone);
 
   // Es/N0 from the same spectrum with the signal at its carrier; the
@@ -521,7 +563,9 @@ TEstimate EstimateSignal(const TRecording& recording, const THints& hints, TBase
     // the box's edges fall between samples, which costs less there.
     const double fs = recording.SampleRate, rs = e.Params.SymbolRate;
     const bool rect = e.Params.Pulse == TPulse::Rect;
-    const double keep = rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs;
+    // A swept carrier moves by up to this much over the recording either way.
+    const double reach = std::abs(e.Params.SweepHzPerS) * static_cast<double>(recording.Size()) / fs / 2.0;
+    const double keep = (rect ? kRectKeepShare * rs : kKeepMargin * (1.0 + e.Params.Rolloff) / 2.0 * rs) + reach;
     const TBasebandPlan plan = PlanBaseband(fs, recording.Complex, e.Params.CarrierHz, rs, keep,
                                             rect ? TBasebandUse::Estimation : TBasebandUse::Demodulation);
     *baseband = TBasebandConverter(fs, recording.Complex, plan).Convert(recording, run.Between(kCarrierDone, 1.0));

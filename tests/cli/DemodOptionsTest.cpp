@@ -94,6 +94,8 @@ TEST(DemodOptions, RefusesAnyValueOutsideWhatTheOptionTakes) {
       {{"--pulse", "rrc", "a.wav"}, p + "--pulse" + needs},
       {{"--rolloff", "0.5", "a.wav"}, p + "--rolloff" + needs},
       {{"--differential", "a.wav"}, p + "--differential" + needs},
+      {{"--equalizer", "on", "a.wav"}, p + "--equalizer" + needs},
+      {{"--auto", "--equalizer", "yes", "a.wav"}, p + "--equalizer yes: not allowed; give auto, on or off"},
       {{"--mod", "auto", "a.wav"}, p + "--mod auto" + needs},
       {{"--freq", "auto", "a.wav"}, p + "--freq auto" + needs},
       {{"--auto", "--receiver", "classic", "a.wav"},
@@ -196,6 +198,13 @@ TEST(DemodOptions, ReadsTheCoherentReceiversHints) {
   const TDemodCommand differential = Parse({"--auto", "--differential", "a.wav"});
   ASSERT_TRUE(differential.Options.has_value());
   EXPECT_TRUE(differential.Options->Settings.Coherent.Differential);
+  EXPECT_EQ(differential.Options->Settings.Coherent.Equalizer, coherent::TEqualizer::Auto);  // by default
+  for (const auto& [word, equalizer] : {std::pair{"off", coherent::TEqualizer::Off}, std::pair{"on", coherent::TEqualizer::On},
+                                        std::pair{"auto", coherent::TEqualizer::Auto}}) {
+    const TDemodCommand told = Parse({"--auto", "--equalizer", word, "a.wav"});
+    ASSERT_TRUE(told.Options.has_value()) << word;
+    EXPECT_EQ(told.Options->Settings.Coherent.Equalizer, equalizer) << word;
+  }
   const TDemodCommand classic = Parse({"--receiver", "classic", "--afc", "--band", "300", "a.wav"});
   ASSERT_TRUE(classic.Options.has_value());
   EXPECT_EQ(classic.Options->Settings.Receiver, TReceiver::Classic);

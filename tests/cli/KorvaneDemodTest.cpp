@@ -519,12 +519,60 @@ TEST_F(KorvaneDemod, CoherentReceiverPrintsInTheSameForm) {
   EXPECT_EQ(j["estimate"]["phases"], 4);
   EXPECT_EQ(j["estimate"]["pulse"], "rrc");
   for (const char* key : {"rolloff", "esn0_db", "evm_percent", "confidence"}) EXPECT_TRUE(j["estimate"].contains(key)) << key;
+  EXPECT_FALSE(j["estimate"].contains("paths"));  // a clean recording: the equalizer stays out
   EXPECT_EQ(j["rotation"], 0);
   EXPECT_EQ(j["digits"], line);
+  // A steady signal is one transmission, its digits the line's.
+  ASSERT_EQ(j["bursts"].size(), 1u);
+  EXPECT_EQ(j["bursts"][0]["digits"], line);
+  EXPECT_NEAR(j["bursts"][0]["carrier_hz"].get<double>(), 1800.0, 0.5);
+  EXPECT_EQ(j["bursts"][0]["sweep_hz_per_s"], 0.0);
+  EXPECT_LT(j["bursts"][0]["start_s"].get<double>(), j["bursts"][0]["end_s"].get<double>());
   std::ifstream csv(Path("cs.csv"));
   std::string header;
   std::getline(csv, header);
-  EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock");
+  EXPECT_EQ(header, "index,sample,time_s,digit,i,q,phase_err,carrier_lock,clock_lock,burst");
+}
+
+// A recording with a fixed echo (korvane-gen --channel static2): without the
+// equalizer many digits go wrong; by default it finds the echo, takes it
+// out, and names both paths in the JSON estimate. On a clean recording
+// the default gives --equalizer off's output to the byte.
+TEST_F(KorvaneDemod, EqualizerTakesOutAnEchoAndNamesThePaths) {
+  const std::string echo = Path("echo.wav"), digits = Path("echo.txt"), clean = Path("clean.wav");
+  const std::vector<std::string> signal = {"--mod", "4", "--pulse", "rrc", "--rate", "2400", "--seconds", "6",
+                                           "--esn0", "20", "--seed", "8"};
+  std::vector<std::string> args = signal;
+  args.insert(args.end(), {"--channel", "static2", "-o", echo, "--digits", digits});
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, args).Status, 0);
+  args = signal;
+  args.insert(args.end(), {"-o", clean});
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, args).Status, 0);
+  const std::vector<std::string> told = {"--receiver", "coherent", "--mod", "4", "--rate", "2400", "--json",
+                                         "--reference", digits};
+  const auto json = [&](std::vector<std::string> extra, const std::string& file) {
+    extra.insert(extra.begin(), told.begin(), told.end());
+    extra.push_back(file);
+    const TProcessResult r = Run(KORVANE_DEMOD_PATH, extra);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    return nlohmann::json::parse(r.Out);
+  };
+  const nlohmann::json off = json({"--equalizer", "off"}, echo);
+  EXPECT_GT(off["score"]["ser"].get<double>(), 0.05);
+  EXPECT_FALSE(off["estimate"].contains("paths"));
+  const nlohmann::json equalized = json({}, echo);
+  EXPECT_EQ(equalized["score"]["errors"], 0);
+  const nlohmann::json& paths = equalized["estimate"]["paths"];
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[0]["delay_ms"], 0.0);
+  EXPECT_EQ(paths[0]["power_db"], 0.0);
+  EXPECT_NEAR(paths[1]["delay_ms"].get<double>(), 1.0, 0.05);
+  EXPECT_NEAR(paths[1]["power_db"].get<double>(), -3.0, 1.0);
+
+  const std::vector<std::string> plain = {"--receiver", "coherent", "--mod", "4", "--rate", "2400", "--json", clean};
+  std::vector<std::string> withOff = plain;
+  withOff.insert(withOff.begin(), {"--equalizer", "off"});
+  EXPECT_EQ(Run(KORVANE_DEMOD_PATH, plain).Out, Run(KORVANE_DEMOD_PATH, withOff).Out);
 }
 
 // I/Q from a radio, faster than the receiver takes, is decimated on the way

@@ -301,6 +301,22 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
       {{"-o", ""}, "--output \"\": not allowed; give a file name, or - for standard output"},
       {{"-o", "-", "--digits", "-"}, "the recording and the digits cannot both go to standard output"},
       {{"--seed", "-1"}, "--seed -1: not allowed; give a whole number from 0 to 18446744073709551615"},
+      {{"--channel", "bad"}, "--channel bad: not allowed; give good, moderate, poor, flutter or static2"},
+      {{"--delay", "1"}, "--delay and --spread go together (or with --channel, whose values they replace)"},
+      {{"--channel", "poor", "--spread", "60"}, "--spread 60: not allowed; give a number of hertz from 0 to 50"},
+      // A satellite pass's options.
+      {{"--bursts", "0"}, "--bursts 0: not allowed; give a whole number from 1 to 1000"},
+      {{"--gap", "1"}, "--gap goes with --bursts"},
+      {{"--bursts", "2", "--gap", "3:1"},
+       "--gap 3:1: not allowed; give seconds from 0 to 1000000, or a range LOW:HIGH to draw each gap from"},
+      {{"--doppler-rate", "20000"}, "--doppler-rate 20000: not allowed; give hertz per second from -10000 to 10000"},
+      {{"--frequency-step", "100"},
+       "--frequency-step 100: not allowed; give HZ@SECONDS: a step of up to 4000 Hz either way at a time of 0 s or later"},
+      {{"--passband", "3000:300"},
+       "--passband 3000:300: not allowed; give LOW:HIGH in hertz, 0 < LOW < HIGH < 4000 (half the sample rate)"},
+      {{"--iq", "--passband", "300:2900"}, "--passband is a receiver's audio filter: it does not go with --iq"},
+      {{"--channel", "poor", "--bursts", "3"},
+       "--channel, --delay and --spread do not combine yet with --bursts, --doppler-rate, --pass-doppler, --frequency-step or --passband"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.Args;
@@ -339,6 +355,21 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
 
 // A failed write ends the run with exit 2 and "write error: NAME: reason";
 // what was there before stays, and no partial or temporary file is left.
+// A user picks a channel from --help alone: each preset's delay, spread and
+// path powers are there in words, one line each.
+TEST(KorvaneGenHelp, SaysWhatEachChannelPresetIs) {
+  const TGenResult r = RunGen({"--help"});
+  ASSERT_EQ(r.Status, 0);
+  for (const char* line : {
+           "  good      two fading paths of equal mean power, 0.5 ms apart, Doppler spread 0.1 Hz\n",
+           "  moderate  two fading paths of equal mean power, 1 ms apart, Doppler spread 0.5 Hz\n",
+           "  poor      two fading paths of equal mean power, 2 ms apart, Doppler spread 1 Hz\n",
+           "  flutter   two fading paths of equal mean power, 0.5 ms apart, Doppler spread 10 Hz\n",
+           "  static2   no fading: the signal and a fixed echo 1 ms later at -3 dB\n",
+       })
+    EXPECT_NE(r.Out.find(line), std::string::npos) << line;
+}
+
 TEST_F(KorvaneGenProgram, WriteErrorsAreReportedAndLeaveNothingBehind) {
   std::ofstream(Path("old.wav")) << "old";
   fs::create_directory(Dir / "DIR");

@@ -8,9 +8,9 @@
 
 namespace coherent {
 
-TDemodTestSignal MakeDemodTestSignal(TPskSettings settings, int symbols) {
-  settings.SampleCount = static_cast<std::int64_t>(std::ceil(symbols * settings.SampleRate / settings.SymbolRate));
-  const TPskWave wave = GeneratePskWave(settings);
+namespace {
+
+TDemodTestSignal FromWave(const TPskSettings& settings, const TPskWave& wave) {
   TRecording recording;
   recording.SampleRate = settings.SampleRate;
   recording.Real = wave.Real;
@@ -30,6 +30,18 @@ TDemodTestSignal MakeDemodTestSignal(TPskSettings settings, int symbols) {
   s.Digits = wave.Digits;
   s.SymbolCentres = wave.SymbolCentres;
   return s;
+}
+
+}  // namespace
+
+TDemodTestSignal MakeDemodTestSignal(TPskSettings settings, int symbols) {
+  settings.SampleCount = static_cast<std::int64_t>(std::ceil(symbols * settings.SampleRate / settings.SymbolRate));
+  return FromWave(settings, GeneratePskWave(settings));
+}
+
+TDemodTestSignal MakeDemodTestSignal(TPskSettings settings, int symbols, const TChannelSettings& channel) {
+  settings.SampleCount = static_cast<std::int64_t>(std::ceil(symbols * settings.SampleRate / settings.SymbolRate));
+  return FromWave(settings, GeneratePskWave(settings, channel));
 }
 
 TDemodScore ScoreDemod(const std::string& decided, const std::string& sent, int phases, int skip) {

@@ -20,6 +20,8 @@ struct TDemodTestSignal {
 
 // settings.SampleCount is set from the symbol count.
 TDemodTestSignal MakeDemodTestSignal(TPskSettings settings, int symbols);
+// The same through a radio channel (TChannelSettings.h).
+TDemodTestSignal MakeDemodTestSignal(TPskSettings settings, int symbols, const TChannelSettings& channel);
 
 // Decided digits compared with the sent ones (first `skip` left out), one
 // rotation and lag for all, and with resynchronisation for the slips.

@@ -207,7 +207,7 @@ TEST(EstimateSignal, LooksPastATone) {
 }
 
 // What the caller gives: a carrier or symbol rate is nominal and refined
-// within its range (the carrier +-min(50 Hz, Rs/4)); phases, pulse and
+// within its range (the carrier +-max(300 Hz, 15 % of Rs), the rate +-2 %); phases, pulse and
 // roll-off are taken as they are, with full confidence. Below the --auto
 // floor a given carrier is still honoured when no line confirms it.
 TEST(EstimateSignal, UsesWhatTheCallerGives) {
@@ -232,6 +232,8 @@ TEST(EstimateSignal, UsesWhatTheCallerGives) {
   wideCarrier.CarrierHz = 2000.0;
   THints rateOnly;
   rateOnly.SymbolRate = 201.0;  // 0.5 % off
+  THints farRate;
+  farRate.SymbolRate = 197.0;  // 1.5 % off
   THints taken;
   taken.Phases = 4;
   taken.Pulse = TPulse::RootRaisedCosine;
@@ -248,6 +250,9 @@ TEST(EstimateSignal, UsesWhatTheCallerGives) {
       {"a quarter of 50 Bd off", signal(2, 1000.0, 12.5, 50.0, 15.0, kRrc), slowCarrier, 1012.5, 50.0, 2, kRrc},
       {"50 Hz off at 2400 Bd", signal(4, 2000.0, -50.0, 2400.0, 15.0, kRrc), wideCarrier, 1950.0, 2400.0, 4, kRrc},
       {"symbol rate 0.5 % off", signal(2, 1800.0, 0.0, 200.0, 10.0, kRect), rateOnly, 1800.0, 200.0, 2, kRect},
+      {"symbol rate 1.5 % off", signal(4, 1800.0, 0.0, 200.0, 12.0, kRrc), farRate, 1800.0, 200.0, 4, kRrc},
+      {"carrier 280 Hz below the nominal", signal(2, 1800.0, -280.0, 200.0, 12.0, kRrc), carrierOnly, 1520.0, 200.0, 2, kRrc},
+      {"340 Hz off at 2400 Bd (15 % of it)", signal(4, 2000.0, 340.0, 2400.0, 15.0, kRrc), wideCarrier, 2340.0, 2400.0, 4, kRrc},
       {"phases, pulse and roll-off taken", signal(4, 1800.0, 0.0, 200.0, 10.0, kRrc), taken, 1800.0, 200.0, 4, kRrc},
       {"eight phases at 6 dB, all given", signal(8, 1800.0, 0.0, 200.0, 6.0, kRrc), all, 1800.0, 200.0, 8, kRrc},
   };

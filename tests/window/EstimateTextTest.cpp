@@ -55,6 +55,18 @@ TEST(EstimateText, TheMemoLineSaysEveryValueAndItsConfidence) {
   EXPECT_THROW(ModulIndexOfPhases(16), std::invalid_argument);
 }
 
+TEST(EstimateText, BurstLineSaysTheSpanAndTheBurstsValues) {
+  coherent::TBurstResult b;
+  b.StartS = 4.214;
+  b.EndS = 7.349;
+  b.Params.CarrierHz = 1503.44;
+  b.Params.SymbolRate = 1200.417;
+  b.EsN0dB = 11.24;
+  EXPECT_EQ(BurstLine(b, 2), "Пачка 2: 4.21-7.35 с, несущая 1503.4 Гц, скорость 1200.42 Бод, Es/N0 11.2 дБ");
+  b.Params.SweepHzPerS = -38.46;
+  EXPECT_NE(BurstLine(b, 2).find(" Гц, уход -38.5 Гц/с, скорость "), std::string::npos);
+}
+
 // The classic receiver's band is twice the rate, narrowed to fit the
 // recording's band; its carrier loop is proposed where it stays stable.
 TEST(ClassicFit, BandTwiceTheRateAndTrackingWhereTheLoopHolds) {
