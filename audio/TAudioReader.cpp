@@ -77,10 +77,16 @@ TAudioReader::~TAudioReader() = default;
 
 void TAudioReader::Check(const TReadOptions& options) {
   const TRecordingInfo& info = Info();
-  if (!(info.SampleRate >= MinSampleRate && info.SampleRate <= MaxSampleRate))
-    throw EAudioError(Name_, "sample rate " + RateText(info.SampleRate) + " is outside the " + RateText(MinSampleRate) +
-                                 " to " + RateText(MaxSampleRate) + " the receivers take");
   if (options.Iq && options.Channel != 0) throw EAudioError(Name_, "--channel and --iq exclude each other");
+  // I/Q from a radio comes faster than any sound card: up to MaxIqSampleRate,
+  // brought down by the decimating front end. Real samples stay in the
+  // receivers' own range.
+  const bool iq = info.ComplexData || options.Iq;
+  const double most = iq ? MaxIqSampleRate : MaxSampleRate;
+  if (!(info.SampleRate >= MinSampleRate && info.SampleRate <= most))
+    throw EAudioError(Name_, "sample rate " + RateText(info.SampleRate) + " is outside the " + RateText(MinSampleRate) +
+                                 " to " + RateText(most) + " the receivers take" +
+                                 (iq ? std::string(" for I/Q") : std::string()));
   if (info.ComplexData) {
     if (options.Channel != 0) throw EAudioError(Name_, "--channel does not apply to I/Q data");
     Complex_ = true;
@@ -152,6 +158,13 @@ std::size_t TAudioReader::Read(std::span<std::complex<float>> out) {
   // std::complex<float> is laid out as two floats, real then imaginary: the
   // interleaved I/Q frames land in place.
   return Source_->Read(reinterpret_cast<float*>(out.data()), out.size());
+}
+
+bool TAudioReader::CanReadAt() const noexcept { return Complex_ && Source_->CanReadAt(); }
+
+std::size_t TAudioReader::ReadAt(std::int64_t first, std::span<std::complex<float>> out) {
+  if (!CanReadAt()) throw std::logic_error("this recording cannot be read at a position");
+  return Source_->ReadAt(first, reinterpret_cast<float*>(out.data()), out.size());
 }
 
 bool TAudioReader::ExactInt16() const noexcept { return !Complex_ && Info().Channels == 1 && Source_->ExactInt16(); }

@@ -9,6 +9,8 @@
 //            channel TReadOptions::Channel picks (required beyond two)
 //   complex  raw or SigMF I/Q data; or a two-channel file read with
 //            TReadOptions::Iq (channel 1 = I, channel 2 = Q)
+// Real samples are taken at MinSampleRate to MaxSampleRate, complex ones up
+// to MaxIqSampleRate (a radio's rates; see base/SampleRates.h).
 // Samples are floats with full scale 1.0 (16-bit PCM: x / 32768).
 //
 // Memory: one block of scratch, whatever the length of the recording. Every
@@ -45,6 +47,12 @@ class TAudioReader {
   // other throws std::logic_error).
   std::size_t Read(std::span<float> out);
   std::size_t Read(std::span<std::complex<float>> out);
+
+  // True when complex samples can also be read at any position (raw I/Q or
+  // SigMF data in a regular file), beside Read and without moving it; then
+  // ReadAt gives up to out.size() samples from sample `first` on.
+  bool CanReadAt() const noexcept;
+  std::size_t ReadAt(std::int64_t first, std::span<std::complex<float>> out);
 
   // True when the real samples also come exactly as 16-bit integers (an 8-
   // or 16-bit PCM file of one channel): then Read(std::span<std::int16_t>)

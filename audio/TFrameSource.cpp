@@ -6,6 +6,10 @@ std::size_t TFrameSource::Read(std::int16_t*, std::size_t) {
   throw std::logic_error("this recording has no exact 16-bit form");
 }
 
+std::size_t TFrameSource::ReadAt(std::int64_t, float*, std::size_t) {
+  throw std::logic_error("this recording cannot be read at a position");
+}
+
 std::string ShortfallNote(const TFrameSource::TShortfall& s) {
   if (s.Missing == 0 && s.Damage.empty()) return {};
   const auto samples = [](std::int64_t n) { return std::to_string(n) + (n == 1 ? " sample" : " samples"); };

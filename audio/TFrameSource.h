@@ -33,6 +33,14 @@ class TFrameSource {
   // The same frames as 16-bit integers; only where ExactInt16().
   virtual std::size_t Read(std::int16_t* interleaved, std::size_t frames);
 
+  // True when frames can also be read at any position (a raw file on disk),
+  // beside the running Read and without moving it: a survey of the whole
+  // recording before it is read through.
+  virtual bool CanReadAt() const noexcept { return false; }
+  // Up to frames frames from frame `first` on, as Read gives them; fewer
+  // only at the end. Only where CanReadAt().
+  virtual std::size_t ReadAt(std::int64_t first, float* interleaved, std::size_t frames);
+
   // What the recording lacks, known once a read has come up short: frames
   // the header promised beyond the end, or the decoder's words when it
   // failed rather than the data ending. None when Missing is 0 and Damage

@@ -1,6 +1,9 @@
 #include "TRawSource.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 
@@ -37,6 +40,31 @@ std::size_t TRawSource::Read(float* interleaved, std::size_t frames) {
       }
       break;
     }
+  }
+  return done;
+}
+
+std::size_t TRawSource::ReadAt(std::int64_t first, float* interleaved, std::size_t frames) {
+  const std::size_t frameBytes = Type_.FrameBytes();
+  const std::size_t valuesPerFrame = Type_.Complex ? 2 : 1;
+  const std::size_t step = kBlockBytes / frameBytes;  // frames per read
+  AtBytes_.resize(step * frameBytes);
+  std::size_t done = 0;
+  while (done < frames) {
+    const std::size_t want = std::min(frames - done, step) * frameBytes;
+    const auto at = static_cast<off_t>((first + static_cast<std::int64_t>(done)) * static_cast<std::int64_t>(frameBytes));
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(Input_->Fd(), AtBytes_.data() + got, want - got, at + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowSourceError(Input_->Name(), errno);
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    const std::size_t whole = got / frameBytes;
+    Type_.Decode(AtBytes_.data(), whole * valuesPerFrame, interleaved + done * valuesPerFrame);
+    done += whole;
+    if (got < want) break;
   }
   return done;
 }

@@ -18,6 +18,9 @@ class TRawSource : public TFrameSource {
   TRawSource(std::unique_ptr<TSourceFile> input, const TSampleType& type, double sampleRate, const std::string& format);
 
   std::size_t Read(float* interleaved, std::size_t frames) override;
+  // A regular file is read at positions without disturbing Read.
+  bool CanReadAt() const noexcept override { return Input_->Size() >= 0; }
+  std::size_t ReadAt(std::int64_t first, float* interleaved, std::size_t frames) override;
 
  private:
   // Bytes read from the input per step: large reads keep the system calls few.
@@ -26,6 +29,7 @@ class TRawSource : public TFrameSource {
   std::unique_ptr<TSourceFile> Input_;
   TSampleType Type_;                  // how the numbers are stored
   std::vector<unsigned char> Bytes_;  // kBlockBytes of input, decoded frame by frame
+  std::vector<unsigned char> AtBytes_;  // ReadAt's own block, so that Read's partial frame stays
   std::size_t Held_ = 0;              // bytes of a partial frame carried to the next step
   std::int64_t Total_ = 0;            // bytes read so far
 };

@@ -264,6 +264,13 @@ TSndfileSource::TSndfileSource(std::unique_ptr<TSourceFile> input, std::int64_t 
     if (!View_.OpenEnded) Spool_->ReadToEnd();
     SF_VIRTUAL_IO io{&TStreamIo::Length, &TStreamIo::Seek, &TStreamIo::Read, nullptr, &TStreamIo::Tell};
     File_ = sf_open_virtual(&io, SFM_READ, &info, &View_);
+    // libsndfile may open the file though the stream failed under it (the
+    // input limit reached while it looked for the end): no destructor runs
+    // for a constructor that throws, so the handle is closed here.
+    if (View_.Failure && File_) {
+      sf_close(File_);
+      File_ = nullptr;
+    }
     RethrowStreamFailure();
   }
   if (!File_) OpenFailed(Name_);

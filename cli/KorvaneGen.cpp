@@ -98,14 +98,14 @@ int main(int argc, char** argv) {
   text("--timing", "F", t.Timing, "First symbol boundary delayed by this fraction of a symbol, 0 to below 1 (default 0)");
   text("--lead", "S", t.Lead, "Silence (noise only) before the signal, seconds, 0 to 1e6 (default 0)");
   text("--trail", "S", t.Trail, "Silence (noise only) after the signal, seconds, 0 to 1e6 (default 0)");
-  text("--sample-rate", "HZ", t.SampleRate, "Sample rate, a whole number of Hz from 4000 to 192000 (default 8000)");
-  text("--format", "FORMAT", t.Format, "wav16, wav24, wav32, float (32-bit float WAV), flac or cf32 (raw I/Q, with --iq) (default wav16)");
+  text("--sample-rate", "HZ", t.SampleRate, "Sample rate, a whole number of Hz from 4000 to 192000, with --iq to 20000000 (default 8000)");
+  text("--format", "FORMAT", t.Format, "wav16, wav24, wav32, float (32-bit float WAV), flac, or raw I/Q with --iq: cf32 (float32) or cu8 (unsigned bytes) (default wav16)");
   text("--channels", "N", t.Channels, "Channels in the file, 1 to 16, with --format flac 1 to 8 (default 1; 2 with --iq)");
   text("--signal-channel", "K", t.SignalChannel, "The channel with the signal, 1 to --channels, or all (default 1)");
   text("--channel", "NAME", t.Channel.Channel, "Radio channel: good, moderate, poor, flutter or static2 (see below; default none)");
   text("--delay", "MS", t.Channel.Delay, "The second path's delay, ms, 0 to 20 (with --spread, or replacing --channel's)");
   text("--spread", "HZ", t.Channel.Spread, "Doppler spread of each path, Hz, 0 to 50 (0: fixed paths)");
-  app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw float32 pairs in a .cf32 file");
+  app.add_flag("--iq", t.Iq, "Complex baseband: I and Q as two channels, or raw pairs in a .cf32 (float32) or .cu8 (byte) file");
   text("--bursts", "N", t.Pass.Bursts, "Send the signal section N times, 1 to 1000, with --gap between (default 1)");
   text("--gap", "S|LO:HI", t.Pass.Gap, "Seconds between bursts, or a range each gap is drawn from (default 0)");
   text("--doppler-rate", "HZ_PER_S", t.Pass.DopplerRate, "Carrier sweep, Hz per second, -10000 to 10000, about the recording's middle; with --pass-doppler the slope there (default 0)");

@@ -1,7 +1,8 @@
 // Any byte string as SigMF metadata and as raw I/Q or real samples of every
 // coding, read through the recording reader: never a crash, an out-of-bounds
 // read or any exception but the reader's own EAudioError. (Audio files go
-// through libsndfile, which has fuzzing of its own.)
+// through libsndfile, which has fuzzing of its own.) Complex data goes
+// through the decimating front end too, as a fast capture.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "audio/EAudioError.h"
 #include "audio/SigMF.h"
 #include "audio/TAudioReader.h"
+#include "audio/ToCoherent.h"
 
 namespace {
 
@@ -40,6 +42,18 @@ void ReadRaw(const std::uint8_t* data, std::size_t size) {
         for (std::size_t got; (got = reader.Read(std::span(block))) > 0;) total += got;
       }
       if (static_cast<std::int64_t>(total) != reader.Info().Frames) __builtin_trap();
+    } catch (const EAudioError&) {
+    }
+    // The same bytes as a radio's capture: the decimating front end's survey
+    // (read at positions) and its mixer and decimator.
+    options.SampleRate = 1e6;
+    try {
+      if (::lseek(fd, 0, SEEK_SET) != 0) __builtin_trap();
+      TAudioReader reader(fd, "fuzz", options);
+      if (reader.Complex()) {
+        const TCoherentInput input = ReadCoherentInput(reader, {});
+        if (input.Recording.SampleRate > MaxSampleRate || input.InputSamples != reader.Info().Frames) __builtin_trap();
+      }
     } catch (const EAudioError&) {
     }
   }

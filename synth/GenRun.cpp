@@ -10,7 +10,7 @@
 #include "TChannelSource.h"
 #include "TOutputFile.h"
 #include "TPassSource.h"
-#include "TRawCf32Sink.h"
+#include "TRawIqSink.h"
 #include "TSndfileSink.h"
 
 namespace {
@@ -25,7 +25,7 @@ bool IsCanonical(const TGenJob& job) {
 
 std::unique_ptr<TSampleSink> MakeSink(const TGenJob& job, TOutputFile& out, std::int64_t frames) {
   if (IsCanonical(job)) return std::make_unique<TCanonicalWavSink>(out, static_cast<std::uint64_t>(frames));
-  if (job.Format == TGenFormat::Cf32) return std::make_unique<TRawCf32Sink>(out);
+  if (job.Format == TGenFormat::Cf32 || job.Format == TGenFormat::Cu8) return std::make_unique<TRawIqSink>(out, job.Format);
   return std::make_unique<TSndfileSink>(out, job.Format, job.Channels, static_cast<int>(job.Signal.SampleRate));
 }
 

@@ -16,6 +16,7 @@ enum class TGenFormat {
   Float,  // 32-bit float WAV, full scale 1.0
   Flac,   // 16-bit FLAC
   Cf32,   // raw interleaved I/Q, float32 little-endian, full scale 1.0 (complex output only)
+  Cu8,    // raw interleaved I/Q, unsigned bytes centred on 128 (complex output only)
 };
 
 struct TGenJob {

@@ -23,8 +23,9 @@ double NoiseSigma(double amplitude, double symbolRate, double esN0dB, double sam
 void CheckPskSettings(const TPskSettings& s) {
   if (s.Phases != 2 && s.Phases != 4 && s.Phases != 8)
     throw std::invalid_argument("phases must be 2, 4 or 8");
-  if (!(s.SampleRate >= MinSampleRate && s.SampleRate <= MaxSampleRate))
-    throw std::invalid_argument("the sample rate must be from 4000 to 192000 Hz");
+  if (!(s.SampleRate >= MinSampleRate && s.SampleRate <= (s.Iq ? MaxIqSampleRate : MaxSampleRate)))
+    throw std::invalid_argument(s.Iq ? "the sample rate must be from 4000 to 20000000 Hz for I/Q"
+                                     : "the sample rate must be from 4000 to 192000 Hz");
   if (!(std::isfinite(s.ClockOffsetPpm) && std::abs(s.ClockOffsetPpm) <= MaxClockOffsetPpm))
     throw std::invalid_argument("the clock offset must be from -10000 to 10000 ppm");
   if (s.Pulse == TGenPulse::RootRaisedCosine && !(s.Rolloff > 0.0 && s.Rolloff <= 1.0))

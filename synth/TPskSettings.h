@@ -24,7 +24,7 @@ struct TPskSettings {
   double OffsetHz = 0.0;           // df, carrier frequency offset, Hz
   double InitialPhaseDeg = 0.0;    // phi0, degrees
   // Real-world impairments; the defaults give exactly the original signal.
-  double SampleRate = 8000.0;      // Fs, Hz, 4000..192000
+  double SampleRate = 8000.0;      // Fs, Hz, 4000..192000 (with Iq up to 20 MHz, a radio's rates)
   TGenPulse Pulse = TGenPulse::Rect;  // symbol pulse shape
   double Rolloff = 0.35;           // excess bandwidth of the root-raised-cosine pulse, 0 < a <= 1
   double ClockOffsetPpm = 0.0;     // symbol clock error against the sample clock, ppm, |ppm| <= 10000
@@ -42,7 +42,8 @@ struct TPskSettings {
 double NoiseSigma(double amplitude, double symbolRate, double esN0dB, double sampleRate = GenSampleRate);
 
 // Throws std::invalid_argument, with a message saying what is allowed, for
-// phases other than 2, 4 or 8, a sample rate outside 4000..192000 Hz, a
+// phases other than 2, 4 or 8, a sample rate outside 4000..192000 Hz (up
+// to 20 MHz with Iq), a
 // symbol rate that does not fit the sample rate, a negative or non-finite
 // amplitude, a negative sample count, a roll-off outside (0, 1], a clock
 // offset beyond +-10000 ppm, a timing offset outside [0, 1), negative or

@@ -20,7 +20,7 @@
 
 class TSndfileSink : public TSampleSink {
  public:
-  // format: any but Cf32. Throws TWriteError when the file cannot be started.
+  // format: any but the raw Cf32 and Cu8. Throws TWriteError when the file cannot be started.
   TSndfileSink(TOutputFile& out, TGenFormat format, int channels, int sampleRate);
   ~TSndfileSink() override;
   TSndfileSink(const TSndfileSink&) = delete;

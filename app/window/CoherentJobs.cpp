@@ -1,12 +1,21 @@
 #include "CoherentJobs.h"
 
 #include <cmath>
+#include <string>
 
 #include "AwaitJob.h"
 #include "TBackgroundJob.h"
+#include "WindowErrorText.h"
+#include "base/SampleRates.h"
 #include "audio/ToCoherent.h"
 
 std::optional<coherent::TRecording> ReadInBackground(TAudioReader& reader, TRunHost& host) {
+  // The window shows and takes frequencies of the recording itself; I/Q
+  // faster than the receiver takes would reach it only through the
+  // decimating front end, in that front end's terms: korvane-demod reads it.
+  if (reader.SampleRate() > MaxSampleRate)
+    throw EWindowError(reader.Name() + ": частота дискретизации " + std::to_string(std::lround(reader.SampleRate())) +
+                       " Гц выше 192000 Гц, которые берёт окно; такую запись I/Q декодирует korvane-demod");
   coherent::TRecording recording;
   TBackgroundJob job([&](const TBackgroundJob::TReport&) { recording = ReadCoherentRecording(reader); });
   if (AwaitJob(job, host, {})) return std::nullopt;

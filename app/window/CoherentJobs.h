@@ -11,7 +11,8 @@
 #include "audio/TAudioReader.h"
 #include "coherent/CoherentReceiver.h"
 
-// The whole recording as the coherent receiver takes it.
+// The whole recording as the coherent receiver takes it; I/Q faster than
+// it takes is refused (EWindowError).
 std::optional<coherent::TRecording> ReadInBackground(TAudioReader& reader, TRunHost& host);
 
 // The estimate without hints; the host's progress goes from 0 to 100 as it

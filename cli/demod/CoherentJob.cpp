@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -38,11 +39,15 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
   std::string subject;  // the file a failure is about when not the recording
   try {
     // Every recording the reader takes, at its own rate, real or I/Q.
+    // I/Q faster than the receiver takes comes through the decimating front
+    // end: the receiver then works in its output's terms, and its answers are
+    // given back in the recording's (carrier offsets, sample positions).
     TAudioReader reader(path, settings.Read);
-    const coherent::TRecording recording = ReadCoherentRecording(reader);
+    const TCoherentInput input = ReadCoherentInput(reader, settings.Coherent.Hints);
+    const coherent::TRecording& recording = input.Recording;
     if (const std::string note = reader.ShortfallNote(); !note.empty()) out.Warnings.push_back(note);
-    out.SampleCount = static_cast<std::int32_t>(std::min<std::size_t>(recording.Size(), INT32_MAX));
-    const auto sampleRate = static_cast<std::int32_t>(std::lround(recording.SampleRate));
+    out.SampleCount = static_cast<std::int32_t>(std::min<std::int64_t>(input.InputSamples, INT32_MAX));
+    const auto sampleRate = static_cast<std::int32_t>(std::lround(input.FrontEnd.InputRate));
 
     std::unique_ptr<TSymbolCsv> csv;
     if (!settings.SymbolsPath.empty()) {
@@ -56,11 +61,15 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
     options.Equalizer = settings.Coherent.Equalizer;
     options.KeepSymbols = csv != nullptr || !settings.PlotPrefix.empty() || settings.Frames;
     options.KeepEye = !settings.PlotPrefix.empty();
-    const coherent::TCoherentResult result =
-        coherent::Receive(recording, settings.Coherent.Hints, options, [&progress](double f) {
+    coherent::TCoherentResult result =
+        coherent::Receive(recording, input.FrontEnd.ToOutputTerms(settings.Coherent.Hints), options, [&progress](double f) {
           if (progress) progress(f);
           return true;
         });
+    // The pictures show the samples the receiver saw, in their own terms.
+    std::optional<coherent::TCoherentResult> seen;
+    if (!settings.PlotPrefix.empty() && input.FrontEnd.Decimation > 1) seen = result;
+    input.FrontEnd.ToInputTerms(result);
     out.Coherent = TCoherentOutcome{result.Estimate, result.EvmPercent, result.Rotation, result.Paths, result.Bursts};
     if (!result.Estimate.Found) {
       FailOutcome(out, ExitBadValue, "no PSK signal found (" + result.Estimate.Seen + ")");
@@ -102,7 +111,7 @@ TDemodOutcome DemodulateFileCoherent(const std::string& path, const TDemodSettin
     }
     if (!settings.PlotPrefix.empty()) {
       const TSamplesView samples = TSamplesView::Of(recording);
-      WriteRunPictures(settings.PlotPrefix, CoherentSeen(path, samples, result), samples, subject);
+      WriteRunPictures(settings.PlotPrefix, CoherentSeen(path, samples, seen ? *seen : result), samples, subject);
     }
   } catch (...) {
     FailOnException(out, subject, path);

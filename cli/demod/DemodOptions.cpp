@@ -152,8 +152,13 @@ void ReadInput(const TDemodOptionTexts& t, bool coherent, TDemodSettings& s) {
     if (!reader) Refuse("--channel chooses the channel --resample reads; give --resample too");
   }
   if (t.SampleRate) {
-    s.Read.SampleRate = ParseRealOption("--sample-rate", *t.SampleRate, MinSampleRate, MaxSampleRate,
-                                        "a rate from " + RateText(MinSampleRate) + " to " + RateText(MaxSampleRate));
+    // I/Q from a radio comes up to MaxIqSampleRate (the coherent receiver's
+    // front end brings it down); the classic receiver takes real sound only.
+    const double most = coherent ? MaxIqSampleRate : MaxSampleRate;
+    s.Read.SampleRate = ParseRealOption(
+        "--sample-rate", *t.SampleRate, MinSampleRate, most,
+        "a rate from " + RateText(MinSampleRate) + " to " + RateText(most) +
+            (coherent ? " (above " + RateText(MaxSampleRate) + " for I/Q only)" : std::string()));
     if (!reader) Refuse("--sample-rate is the rate of a raw recording --resample reads; give --resample too");
   }
   if (t.Iq) {

@@ -27,6 +27,8 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 int BytesPerSample(TGenFormat f) {
   switch (f) {
+    case TGenFormat::Cu8:
+      return 1;
     case TGenFormat::Wav16:
     case TGenFormat::Flac:
       return 2;
@@ -44,6 +46,7 @@ std::uint64_t MaxFrames(const TGenJob& job) {
     case TGenFormat::Flac:
       return MaxFlacFrames;
     case TGenFormat::Cf32:
+    case TGenFormat::Cu8:
       return MaxSamples;
     default: {
       const std::uint64_t room = std::numeric_limits<std::uint32_t>::max() -
@@ -72,10 +75,12 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
   TPskSettings& s = job.Signal;
   s.Iq = o.Iq;
 
+  // I/Q as a radio gives it comes up to MaxIqSampleRate; real sound stays a sound card's.
   if (o.SampleRate)
-    s.SampleRate = static_cast<double>(
-        ParseWholeOption("--sample-rate", *o.SampleRate, static_cast<std::int64_t>(MinSampleRate),
-                         static_cast<std::int64_t>(MaxSampleRate), "a whole number of hertz from 4000 to 192000"));
+    s.SampleRate = static_cast<double>(ParseWholeOption(
+        "--sample-rate", *o.SampleRate, static_cast<std::int64_t>(MinSampleRate),
+        static_cast<std::int64_t>(s.Iq ? MaxIqSampleRate : MaxSampleRate),
+        s.Iq ? "a whole number of hertz from 4000 to 20000000" : "a whole number of hertz from 4000 to 192000 (20000000 with --iq)"));
   const double nyquist = s.SampleRate / 2;
   if (o.Mod) s.Phases = 2 << ParseWordOption("--mod", *o.Mod, {"2", "4", "8"}, "2, 4 or 8");
 
@@ -148,19 +153,23 @@ TGenJob MakeGenJob(const TGenOptionTexts& o) {
     job.DigitsPath = *o.Digits;
   }
 
-  const bool rawName = EndsWith(job.Output, ".cf32");
+  // A raw I/Q name says its coding; --format may repeat it, not contradict it.
+  const bool cu8Name = EndsWith(job.Output, ".cu8");
+  const bool rawName = cu8Name || EndsWith(job.Output, ".cf32");
+  const TGenFormat named = cu8Name ? TGenFormat::Cu8 : TGenFormat::Cf32;
   if (o.Format) {
     job.Format = static_cast<TGenFormat>(ParseWordOption("--format", *o.Format,
-                                                         {"wav16", "wav24", "wav32", "float", "flac", "cf32"},
-                                                         "wav16, wav24, wav32, float, flac or cf32"));
-    if (rawName && job.Format != TGenFormat::Cf32)
-      throw std::invalid_argument("a .cf32 file is raw float32 I/Q: drop --format " + *o.Format +
-                                  " or give the file another name");
+                                                         {"wav16", "wav24", "wav32", "float", "flac", "cf32", "cu8"},
+                                                         "wav16, wav24, wav32, float, flac, cf32 or cu8"));
+    if (rawName && job.Format != named)
+      throw std::invalid_argument(std::string("a .") + (named == TGenFormat::Cf32 ? "cf32 file is raw float32" : "cu8 file is raw 8-bit") +
+                                  " I/Q: drop --format " + *o.Format + " or give the file another name");
   } else if (rawName) {
-    job.Format = TGenFormat::Cf32;
+    job.Format = named;
   }
-  if (job.Format == TGenFormat::Cf32 && !s.Iq)
-    throw std::invalid_argument("raw .cf32 output holds complex samples: add --iq");
+  if ((job.Format == TGenFormat::Cf32 || job.Format == TGenFormat::Cu8) && !s.Iq)
+    throw std::invalid_argument(std::string("raw .") + (job.Format == TGenFormat::Cf32 ? "cf32" : "cu8") +
+                                " output holds complex samples: add --iq");
 
   if (s.Iq) {
     job.Channels = 2;

@@ -30,6 +30,7 @@ TEST(DemodOptions, RefusesAnyValueOutsideWhatTheOptionTakes) {
   const std::string jobs = ": not allowed; give a whole number of files, 1 or more";
   const std::string skip = ": not allowed; give a whole number of symbols, 0 or more";
   const std::string rate = ": not allowed; give a rate from 4000 Hz to 192000 Hz";
+  const std::string iqRate = ": not allowed; give a rate from 4000 Hz to 20000000 Hz (above 192000 Hz for I/Q only)";
   const std::string needs = " needs the coherent receiver (--receiver coherent or --auto)";
   const Case cases[] = {
       // One voice with korvane-gen: "OPTION VALUE: not allowed; give ALLOWED", a value that would
@@ -69,8 +70,10 @@ TEST(DemodOptions, RefusesAnyValueOutsideWhatTheOptionTakes) {
       {{"--reference", "-", "--reference", "-", "a.wav", "b.wav"},
        p + "- (standard input) can be read only once; it is given as --reference and --reference"},
       // The reader's options: values checked here, not when a file is read (exit 1, not 2).
-      {{"--auto", "--sample-rate", "1e300", "a.cf32"}, p + "--sample-rate 1e300" + rate},
-      {{"--auto", "--sample-rate", "0", "a.cf32"}, p + "--sample-rate 0" + rate},
+      {{"--auto", "--sample-rate", "1e300", "a.cf32"}, p + "--sample-rate 1e300" + iqRate},
+      {{"--auto", "--sample-rate", "0", "a.cf32"}, p + "--sample-rate 0" + iqRate},
+      {{"--auto", "--sample-rate", "20000001", "a.cu8"}, p + "--sample-rate 20000001" + iqRate},
+      {{"--resample", "--sample-rate", "192001", "a.wav"}, p + "--sample-rate 192001" + rate},
       {{"--resample", "--sample-rate", "fast", "a.wav"}, p + "--sample-rate fast" + rate},
       {{"--auto", "--iq", "--channel", "1", "a.wav"}, p + "--channel does not go with --iq: I and Q are channels 1 and 2"},
       {{"--resample", "--channel", "0", "a.wav"}, p + "--channel 0: not allowed; give a channel number, 1 or more"},

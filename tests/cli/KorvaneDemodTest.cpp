@@ -576,6 +576,73 @@ TEST_F(KorvaneDemod, EqualizerTakesOutAnEchoAndNamesThePaths) {
   EXPECT_EQ(Run(KORVANE_DEMOD_PATH, plain).Out, Run(KORVANE_DEMOD_PATH, withOff).Out);
 }
 
+// I/Q from a radio, faster than the receiver takes, is decimated on the way
+// in: the digits are right and the carrier offset, the sample count and the
+// symbol log are in the recording's terms, whether the file is surveyed
+// across (a file) or on its start (a pipe), and with a nominal carrier.
+TEST_F(KorvaneDemod, RadioRatesDecodeInTheRecordingsTerms) {
+  const std::string cu8 = Path("radio.cu8"), cf32 = Path("radio.cf32"), sent = Path("radio.txt"), sent2 = Path("radio2.txt");
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--iq", "--sample-rate", "1000000", "--mod", "4", "--pulse", "rrc", "--rate", "9600",
+                                   "--freq", "-200000", "--seconds", "0.5", "--esn0", "20", "--seed", "3", "-o", cu8,
+                                   "--digits", sent})
+                .Status,
+            0);
+  ASSERT_EQ(Run(KORVANE_GEN_PATH, {"--iq", "--sample-rate", "1000000", "--mod", "2", "--pulse", "rrc", "--rate", "9600",
+                                   "--freq", "310000", "--seconds", "0.3", "--esn0", "20", "--seed", "5", "-o", cf32,
+                                   "--digits", sent2})
+                .Status,
+            0);
+  const std::string demod = Quote(KORVANE_DEMOD_PATH) + " --json --sample-rate 1000000 ";
+  struct TCase {
+    std::string Command;
+    double CarrierHz;
+    int Samples;
+  };
+  const TCase cases[] = {
+      {demod + "--auto --reference " + Quote(sent) + " --symbols " + Quote(Path("radio.csv")) + " " + Quote(cu8),
+       -200000, 500000},
+      {"cat " + Quote(cu8) + " | " + demod + "--auto --format cu8 --reference " + Quote(sent) + " -", -200000, 500000},
+      {demod + "--auto --freq 310010 --reference " + Quote(sent2) + " " + Quote(cf32), 310000, 300000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const TProcessResult r = Shell(c.Command);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const nlohmann::json j = nlohmann::json::parse(r.Out);
+    EXPECT_NEAR(j["estimate"]["carrier_hz"].get<double>(), c.CarrierHz, 2.0);
+    EXPECT_NEAR(j["estimate"]["symbol_rate"].get<double>(), 9600.0, 0.5);
+    EXPECT_EQ(j["samples"], c.Samples);
+    EXPECT_EQ(j["score"]["errors"], 0);
+    EXPECT_GT(j["score"]["compared"].get<int>(), c.Samples / 110);
+  }
+  // The symbol log counts samples and seconds of the recording.
+  std::ifstream csv(Path("radio.csv"));
+  std::string row, last;
+  while (std::getline(csv, row)) last = row;
+  std::istringstream fields(last);
+  std::string index, sample, seconds;
+  std::getline(fields, index, ',');
+  std::getline(fields, sample, ',');
+  std::getline(fields, seconds, ',');
+  EXPECT_NEAR(std::stod(sample), 500000.0, 2000.0) << last;
+  EXPECT_NEAR(std::stod(seconds), 0.5, 0.002) << last;
+
+  // A sample that is no number damages a fast capture as any other.
+  std::vector<float> floats(2 * 300000, 0.01f);
+  floats[2 * 150001 + 1] = std::nanf("");
+  std::ofstream(Path("nan.cf32"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(floats.data()), static_cast<std::streamsize>(floats.size() * sizeof(float)));
+  const TProcessResult nan = Run(KORVANE_DEMOD_PATH, {"--auto", "--sample-rate", "1000000", Path("nan.cf32")});
+  EXPECT_EQ(nan.Status, 2);
+  EXPECT_NE(nan.Err.find("damaged (samples that are not numbers)"), std::string::npos) << nan.Err;
+  // Real recordings stay within the receivers' own rates.
+  const TProcessResult real = Run(KORVANE_DEMOD_PATH, {"--auto", "--format", "rf32_le", "--sample-rate", "1000000", cu8});
+  EXPECT_EQ(real.Status, 2);
+  EXPECT_NE(real.Err.find("sample rate 1000000 Hz is outside the 4000 Hz to 192000 Hz the receivers take"),
+            std::string::npos)
+      << real.Err;
+}
+
 // --plot: four PNG pictures per file beside the usual output, which stays
 // the same to the byte; several files take their names into the prefix.
 TEST_F(KorvaneDemod, PlotWritesFourPicturesAndTheSameDigits) {

@@ -155,6 +155,8 @@ TEST_F(KorvaneGenProgram, EveryFormatHoldsTheSignal) {
       {"wav16", 11025, 2, nullptr, true, "f.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, pcm16},
       {"float", 48000, 2, nullptr, true, "g.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, fine},
       {nullptr, 24000, 2, nullptr, true, "h.cf32", 0, fine},
+      // A radio's rate and its bytes: (u - 128) / 128 of full scale, one code 256 sample units.
+      {nullptr, 2400000, 2, nullptr, true, "i.cu8", 0, 128.0 + 1e-3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Name << " " << (c.Format ? c.Format : "by name") << " " << c.Rate << " Hz, "
@@ -195,6 +197,9 @@ TEST_F(KorvaneGenProgram, EveryFormatHoldsTheSignal) {
       EXPECT_EQ(sf_readf_double(f, frames.data(), info.frames), info.frames);
       sf_close(f);
       for (double& v : frames) v *= 32768.0;
+    } else if (std::string_view(c.Name).ends_with(".cu8")) {
+      const std::string raw = FileText(Path(c.Name));
+      for (unsigned char u : raw) frames.push_back((u - 128.0) * 256.0);
     } else {
       const std::string raw = FileText(Path(c.Name));
       std::vector<float> floats(raw.size() / 4);
@@ -212,12 +217,14 @@ TEST_F(KorvaneGenProgram, EveryFormatHoldsTheSignal) {
           expected = ch == 0 ? wave.Complex[i].real() : wave.Complex[i].imag();
         else if (signalChannel == 0 || ch + 1 == signalChannel)
           expected = wave.Real[i];
+        // Bytes hold the wide band's noise only up to their end codes (0 and 255).
+        if (std::string_view(c.Name).ends_with(".cu8")) expected = std::clamp(expected, -32768.0, 127.0 * 256.0);
         ASSERT_NEAR(frames[i * c.Channels + ch], expected, c.Tolerance) << "frame " << i << ", channel " << ch + 1;
       }
     }
 
     std::vector<std::string> toStdout = args;
-    if (!c.Format) toStdout.insert(toStdout.end(), {"--format", "cf32"});
+    if (!c.Format) toStdout.insert(toStdout.end(), {"--format", std::string(c.Name).substr(std::string(c.Name).find('.') + 1)});
     toStdout.insert(toStdout.end(), {"-o", "-"});
     const TGenResult piped = RunGen(toStdout);
     ASSERT_EQ(piped.Status, 0) << piped.Err;
@@ -264,14 +271,22 @@ TEST_F(KorvaneGenProgram, RefusesBadValuesSayingWhatIsAllowed) {
       {{"--clock-ppm", "+5"}, "--clock-ppm +5: not allowed; give a number of ppm from -10000 to 10000"},
       {{"--lead", "nan"}, "--lead nan: not allowed; give a number of seconds from 0 to 1000000"},
       {{"--seconds", "inf"}, "--seconds inf: not allowed; give a number of seconds from 0 to 35184372088"},
-      {{"--sample-rate", "3999"}, "--sample-rate 3999: not allowed; give a whole number of hertz from 4000 to 192000"},
+      {{"--sample-rate", "3999"},
+       "--sample-rate 3999: not allowed; give a whole number of hertz from 4000 to 192000 (20000000 with --iq)"},
       {{"--sample-rate", "44100.5"},
-       "--sample-rate 44100.5: not allowed; give a whole number of hertz from 4000 to 192000"},
+       "--sample-rate 44100.5: not allowed; give a whole number of hertz from 4000 to 192000 (20000000 with --iq)"},
+      {{"--sample-rate", "2400000"},
+       "--sample-rate 2400000: not allowed; give a whole number of hertz from 4000 to 192000 (20000000 with --iq)"},
+      {{"--iq", "--sample-rate", "20000001"},
+       "--sample-rate 20000001: not allowed; give a whole number of hertz from 4000 to 20000000"},
+      {{"--iq", "--format", "cu8", "-o", "OUT.cf32"},
+       "a .cf32 file is raw float32 I/Q: drop --format cu8 or give the file another name"},
+      {{"-o", "OUT.cu8"}, "raw .cu8 output holds complex samples: add --iq"},
       {{"--freq", "4001"}, "--freq 4001: not allowed; give a number of hertz from 0 to 4000 (half the sample rate)"},
       {{"--freq", "3990", "--offset", "20"},
        "the carrier with its offset, 4010 Hz, must be a number of hertz from 0 to 4000 (half the sample rate)"},
       {{"--esn0", "1e9"}, "--esn0 1e9: not allowed; give a number of decibels from -50 to 150"},
-      {{"--format", "mp3"}, "--format mp3: not allowed; give wav16, wav24, wav32, float, flac or cf32"},
+      {{"--format", "mp3"}, "--format mp3: not allowed; give wav16, wav24, wav32, float, flac, cf32 or cu8"},
       {{"--channels", "0"}, "--channels 0: not allowed; give a whole number from 1 to 16"},
       {{"--format", "flac", "--channels", "9"},
        "--channels 9: not allowed; give a whole number from 1 to 8 with --format flac (FLAC holds at most 8 channels)"},

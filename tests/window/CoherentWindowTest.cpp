@@ -123,20 +123,25 @@ TEST_F(WindowTest, TheCoherentReceiverRefusesWhatCannotBeRead) {
   const std::string missing = (Dir / "missing.wav").string();
   const std::string text = WriteBytes("notes.wav", {'n', 'o', 't', 'e', 's'});
   const std::string loaded = WriteGen("good.wav", Signal(48000, 2, 1500, 300, 0.5));
+  // I/Q at a radio's rate: the reader takes it, the window leaves it to korvane-demod.
+  const std::string fast = WriteGen("fast.cf32", Iq(Signal(1000000, 2, -200000, 9600, 0.05), TGenFormat::Cf32));
   struct Case {
     std::string Path;
     std::string Message;  // what the message starts with
+    std::optional<std::string> Rate;  // typed for raw I/Q
   } cases[] = {
-      {fifo, NotRegularFileText + fifo},  // at once, though no one writes to it
-      {missing, missing + ": файл не найден"},
-      {Dir.string(), Dir.string() + ": это папка, а не запись"},
-      {text, text + ": запись не прочитана ("},
+      {fifo, NotRegularFileText + fifo, {}},  // at once, though no one writes to it
+      {missing, missing + ": файл не найден", {}},
+      {Dir.string(), Dir.string() + ": это папка, а не запись", {}},
+      {text, text + ": запись не прочитана (", {}},
+      {fast, fast + ": частота дискретизации 1000000 Гц выше 192000 Гц, которые берёт окно; такую запись I/Q декодирует korvane-demod", "1000000"},
   };
   Form->SetReceiver(TReceiverChoice::Coherent);
   Load(loaded);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
     Dialogs->Messages.clear();
+    if (c.Rate) Dialogs->TextAnswers.push_back(c.Rate);
     Load(c.Path);
     ASSERT_EQ(Dialogs->Messages.size(), 1u);
     EXPECT_EQ(Dialogs->Messages[0].rfind(c.Message, 0), 0u) << Dialogs->Messages[0];
