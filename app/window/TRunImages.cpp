@@ -3,19 +3,19 @@
 #include "AwaitJob.h"
 
 TRunImages::TRunImages(TImageView* spectrum, TImageView* vector)
-    : SpecView_(spectrum), VecView_(vector), Spec_(400, 200), Vec_(200, 200) {}
+    : SpectrumView_(spectrum), VectorView_(vector), Spectrum_(400, 200), Vector_(200, 200) {}
 
 void TRunImages::Show() {
-  SpecView_->ShowBitmap(Spec_);
-  VecView_->ShowBitmap(Vec_);
+  SpectrumView_->ShowBitmap(Spectrum_);
+  VectorView_->ShowBitmap(Vector_);
 }
 
 void TRunImages::ShowDuringRun() {
-  SpecView_->CopyBitmap(Spec_);
-  VecView_->CopyBitmap(Vec_);
+  SpectrumView_->CopyBitmap(Spectrum_);
+  VectorView_->CopyBitmap(Vector_);
   if (!FrameClock_.isValid() || FrameClock_.elapsed() >= FramePeriod.count()) {
-    SpecView_->update();
-    VecView_->update();
+    SpectrumView_->update();
+    VectorView_->update();
     FrameClock_.start();
   }
 }

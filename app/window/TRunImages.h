@@ -17,8 +17,8 @@ class TRunImages {
   // spectrum (400 x 200) and vector (200 x 200) must outlive this object.
   TRunImages(TImageView* spectrum, TImageView* vector);
 
-  TBitmap& Spec() noexcept { return Spec_; }
-  TBitmap& Vec() noexcept { return Vec_; }
+  TBitmap& Spectrum() noexcept { return Spectrum_; }
+  TBitmap& Vector() noexcept { return Vector_; }
   // Both pictures to the controls, repainted now.
   void Show();
   // A run starts: its first block is repainted at once.
@@ -27,9 +27,9 @@ class TRunImages {
   void ShowDuringRun();
 
  private:
-  TImageView* SpecView_;      // shows Spec_
-  TImageView* VecView_;       // shows Vec_
-  TBitmap Spec_;              // 400 x 200, the spectrum and carrier marker
-  TBitmap Vec_;               // 200 x 200, the vector diagram
+  TImageView* SpectrumView_;      // shows Spectrum_
+  TImageView* VectorView_;       // shows Vector_
+  TBitmap Spectrum_;              // 400 x 200, the spectrum and carrier marker
+  TBitmap Vector_;               // 200 x 200, the vector diagram
   QElapsedTimer FrameClock_;  // since the images were last repainted during a run
 };

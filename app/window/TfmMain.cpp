@@ -111,7 +111,7 @@ void TfmMain::FormCreate() {
   // 3. The run's block length, also the transform length.
   Fourier::FFTSize = 1024;
   // 4. Both plots (which paint the images black) and the FFT tables.
-  Displays_ = std::make_unique<TRunDisplays>(Images_->Spec(), Images_->Vec());
+  Displays_ = std::make_unique<TRunDisplays>(Images_->Spectrum(), Images_->Vector());
   Images_->Show();
   // The spectrum zooms in frequency about the wheel's column; a double click shows it whole.
   imSpec->OnWheel = [this](int notches, int x) {
